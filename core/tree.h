@@ -1,0 +1,75 @@
+// tree.h - the swaying Pythagoras tree generator.
+//
+// A program binds its constants and its drawing hook at compile time:
+//
+//     void emit_square(Target target, Point p1, Point p2, Point p3, Point p4, uint8_t depth);
+//     inline void draw_tree(Target t, float x1, float y1, float x2, float y2, uint8_t depth) {
+//         generate_tree<GL_TREE_VARIANT, emit_square>(t, x1, y1, x2, y2, depth);
+//     }
+//
+// so each square costs one direct (usually inlined) call of the hook; tests bind a recording hook
+// the same way. One call computes the square on the base P1-P2, sways the apex over its far side by
+// fast_cos/fast_sin of its coordinates and of sway_clock, advances sway_clock by the variant's step,
+// hands the square to the hook (P1, P2, then P3 over P2 and P4 over P1) and recurses on the two legs
+// of the triangle, depth-first pre-order, to depth 0: a root of depth D makes 2^(D+1) - 1 calls.
+//
+// Float and double operations are rounded in their own precision exactly as written; the build uses
+// SSE2 and -ffp-contract=off so that every program and every build type draws the same bits.
+// sway_clock is process-wide: each program defines it, starting at its variant's clock_start, and
+// nothing but generate_tree changes it. Single-threaded; no allocation, at most depth + 1 frames deep.
+#pragma once
+
+#include <cstdint>
+
+#include "fast_trig.h"
+
+struct Point {
+    float x;
+    float y;
+};
+
+enum ChildOrder : uint8_t { right_first, left_first };
+
+struct TreeVariant {
+    double clock_start;
+    double clock_step;
+    Point base_start;
+    Point base_end;
+    uint8_t depth;
+    ChildOrder child_order;
+};
+
+inline constexpr TreeVariant GL_TREE_VARIANT = {-65535.0, 0.0001, {540.0f, 700.0f}, {660.0f, 700.0f}, 16, right_first};
+inline constexpr TreeVariant GDI_TREE_VARIANT = {0.0, 0.0025, {550.0f, 700.0f}, {650.0f, 700.0f}, 11, left_first};
+
+// Defined once per program, initialised to its variant's clock_start; never reset.
+extern double sway_clock;
+
+template <const TreeVariant& variant, auto emit_square, typename Target>
+void generate_tree(Target target, float x1, float y1, float x2, float y2, uint8_t depth) {
+    const float dx = x2 - x1;
+    const float dy = y1 - y2;
+    const float x3 = x2 - dy;
+    const float y3 = y2 - dx;
+    const float x4 = x1 - dy;
+    const float y4 = y1 - dx;
+
+    const double t = sway_clock;
+    const double c = fast_cos((static_cast<double>(x4) + t) / 400.0);
+    const float xm = static_cast<float>(static_cast<double>(x4) + static_cast<double>(dx - dy) / (2.5 - c / 1.5));
+    const double s = fast_sin((static_cast<double>(y4 + xm) - t) / 500.0);
+    const float ym = static_cast<float>(static_cast<double>(y4) - static_cast<double>(dy + dx) / (s + 2.25));
+
+    sway_clock = sway_clock + variant.clock_step;
+    emit_square(target, Point{x1, y1}, Point{x2, y2}, Point{x3, y3}, Point{x4, y4}, depth);
+
+    if (depth == 0) return;
+    const uint8_t child = static_cast<uint8_t>(depth - 1);
+    if constexpr (variant.child_order == right_first) {
+        generate_tree<variant, emit_square>(target, xm, ym, x3, y3, child);
+        generate_tree<variant, emit_square>(target, x4, y4, xm, ym, child);
+    } else {
+        generate_tree<variant, emit_square>(target, x4, y4, xm, ym, child);
+        generate_tree<variant, emit_square>(target, xm, ym, x3, y3, child);
+    }
+}

@@ -1,0 +1,81 @@
+// gl_viewer.cpp - treeview_gl: start-up, OpenGL state, emitter and frame loop.
+#include "gl_viewer.h"
+
+#include <GL/gl.h>
+
+#include "host.h"
+#include "title_statistics.h"
+
+static_assert(GL_WINDOW_WIDTH / 2 - 60 == GL_TREE_VARIANT.base_start.x && GL_WINDOW_HEIGHT == GL_TREE_VARIANT.base_start.y);
+static_assert(GL_WINDOW_WIDTH / 2 + 60 == GL_TREE_VARIANT.base_end.x && GL_WINDOW_HEIGHT == GL_TREE_VARIANT.base_end.y);
+static_assert(GL_TREE_DEPTH == GL_TREE_VARIANT.depth);
+
+double sway_clock = GL_TREE_VARIANT.clock_start;
+
+SquareColour gl_square_colour(uint8_t depth) {
+    const uint32_t d = depth;
+    const uint32_t red = 8u * d + 16u < 255u ? 8u * d + 16u : 255u;
+    const uint32_t green = 255u - (17u * d < 255u ? 17u * d : 255u);
+    return {static_cast<uint8_t>(red), static_cast<uint8_t>(green), 0};
+}
+
+void setup_gl_window(int width, int height) {
+    if (host_open_window(width, height, GL_COLOUR_DEPTH, 1, HOST_OPENGL, 0) != 0) host_shutdown(1);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_POLYGON_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glViewport(0, 0, width, height);
+    glOrtho(0.0, static_cast<double>(width), static_cast<double>(height), 0.0, -128.0, 128.0);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glLoadIdentity();
+    const float grey = 96.0f / 255.0f;
+    glClearColor(grey, grey, grey, 1.0f);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void emit_square(void* target, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
+    (void)target;
+    const SquareColour colour = gl_square_colour(depth);
+    glBegin(GL_POLYGON);
+    glColor3ub(colour.red, colour.green, colour.blue);
+    glVertex2f(p1.x, p1.y);
+    glVertex2f(p2.x, p2.y);
+    glVertex2f(p3.x, p3.y);
+    glVertex2f(p4.x, p4.y);
+    glVertex2f(p1.x, p1.y);
+    glEnd();
+    count_square();
+}
+
+void draw_tree(void* target, float x1, float y1, float x2, float y2, uint8_t depth) {
+    generate_tree<GL_TREE_VARIANT, emit_square>(target, x1, y1, x2, y2, depth);
+}
+
+void treeview_gl_main(int argc, char** argv) {
+    host_init(argc, argv);
+    const uint16_t width = GL_WINDOW_WIDTH;
+    const uint16_t height = GL_WINDOW_HEIGHT;
+    const float base_left = static_cast<float>(width / 2 - 60);
+    const float base_right = static_cast<float>(width / 2 + 60);
+    const float base_y = static_cast<float>(height);
+    setup_gl_window(width, height);
+    start_title_statistics();
+
+    for (;;) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw_tree(nullptr, base_left, base_y, base_right, base_y, GL_TREE_DEPTH);
+        host_present();
+        glFlush();
+        update_title_statistics();
+        host_sleep_ms(GL_FRAME_PAUSE_MS);
+        const char* key = host_read_key();
+        if (key[0] == GL_STOP_KEY && key[1] == 0) break;
+    }
+    host_shutdown(0);
+}

@@ -1,0 +1,35 @@
+// gl_viewer.h - treeview_gl: the OpenGL state, the square emitter and its colour ramp, the frame
+// loop. The viewer reaches the window only through host.h and draws with OpenGL 1.1 immediate mode.
+#pragma once
+
+#include <cstdint>
+
+#include "tree.h"
+
+constexpr uint16_t GL_WINDOW_WIDTH = 1200;
+constexpr uint16_t GL_WINDOW_HEIGHT = 700;
+constexpr uint8_t GL_TREE_DEPTH = 16;
+constexpr int GL_COLOUR_DEPTH = 32;
+constexpr int GL_FRAME_PAUSE_MS = 10;
+constexpr char GL_STOP_KEY = 27;
+
+struct SquareColour {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+};
+
+// Dark red at the trunk (depth 16) to bright green at the leaves (depth 0).
+SquareColour gl_square_colour(uint8_t depth);
+
+// Opens the OpenGL window and leaves the drawing state current on the calling thread. Ends the
+// process with status 1 when no such window can be had (the host has said why).
+void setup_gl_window(int width, int height);
+
+// One filled polygon per square, in the current context; target is unused.
+void emit_square(void* target, Point p1, Point p2, Point p3, Point p4, uint8_t depth);
+
+void draw_tree(void* target, float x1, float y1, float x2, float y2, uint8_t depth);
+
+// The whole program: start-up, frame loop until Escape, shutdown. Never returns.
+[[noreturn]] void treeview_gl_main(int argc, char** argv);

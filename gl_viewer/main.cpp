@@ -1,0 +1,5 @@
+#include "gl_viewer.h"
+
+int main(int argc, char** argv) {
+    treeview_gl_main(argc, argv);
+}
