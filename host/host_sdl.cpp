@@ -94,7 +94,7 @@ static void set_program_name(const char* argv0) {
     }
     const char* base = std::strrchr(path, '/');
     base = base != nullptr ? base + 1 : path;
-    std::snprintf(host.program_name, sizeof host.program_name, "%s", base);
+    std::snprintf(host.program_name, sizeof host.program_name, "%.255s", base);
     char* dot = std::strrchr(host.program_name, '.');
     if (dot != nullptr && dot != host.program_name) *dot = 0;
 }
@@ -126,13 +126,20 @@ static bool start_video(char* why, size_t why_size) {
         std::snprintf(why, why_size, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         return false;
     }
+    const char* target = display != nullptr && display[0] != 0 ? display : wayland;
+    const char* wanted = display != nullptr && display[0] != 0 ? "x11" : "wayland";
+    if (!user_named) SDL_SetHint(SDL_HINT_VIDEODRIVER, wanted);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::snprintf(why, why_size, "no usable display (%s): %s", display != nullptr ? display : "", SDL_GetError());
+        if (user_named) {
+            std::snprintf(why, why_size, "the video driver '%s' does not start: %s", named, SDL_GetError());
+        } else {
+            std::snprintf(why, why_size, "the display %s cannot be reached", target);
+        }
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!user_named && driver != nullptr && std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) {
-        std::snprintf(why, why_size, "the display %s cannot be reached", display != nullptr ? display : wayland);
+    if (!user_named && (driver == nullptr || std::strcmp(driver, wanted) != 0)) {
+        std::snprintf(why, why_size, "the display %s cannot be reached", target);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the programs (Release) and starts one:
+#   ./run.sh        treeview_gl
+#   ./run.sh gdi    treeview_gdi
+# With no display it shows the program on a private virtual X server for about five seconds,
+# saves a screenshot, prints it and the last caption, ends the program with Escape and reports
+# its exit status.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+case "${1:-gl}" in
+  gl)  program=treeview_gl ;;
+  gdi) program=treeview_gdi ;;
+  *)   echo "usage: $0 [gl|gdi]" >&2; exit 2 ;;
+esac
+
+scripts/install-deps.sh run
+cmake --preset programs >/dev/null
+if ! grep -q "^$program:" <(cmake --build --preset programs --target help 2>/dev/null | sed -n 's/^\.\.\. \([^ ]*\).*/\1:/p'); then
+  echo "$program is not part of this version yet" >&2
+  exit 2
+fi
+cmake --build --preset programs -j "$(nproc)" --target "$program"
+binary="build/programs/$program"
+
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  exec "$binary"
+fi
+
+echo "no display: showing $program on a private virtual X server for about five seconds"
+mkdir -p out
+fdfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+xvfb=$!
+cleanup() { kill "$program_pid" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -f "$fdfile"; }
+program_pid=
+trap cleanup EXIT
+for _ in $(seq 100); do [[ -s "$fdfile" ]] && break; sleep 0.1; done
+[[ -s "$fdfile" ]] || { echo "the virtual X server did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$fdfile")"
+
+"$binary" &
+program_pid=$!
+window=
+for _ in $(seq 300); do
+  window=$(xdotool search --pid "$program_pid" --onlyvisible 2>/dev/null | head -n1 || true)
+  [[ -n "$window" ]] && break
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [[ -z "$window" ]]; then
+  wait "$program_pid" && status=0 || status=$?
+  program_pid=
+  echo "$program opened no window (exit status $status)" >&2
+  exit 1
+fi
+
+sleep 5
+shot="out/$program.png"
+import -window "$window" "$shot"
+caption=$(xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/')
+echo "screenshot: $(pwd)/$shot"
+echo "last caption: $caption"
+xdotool key --window "$window" Escape
+wait "$program_pid" && status=0 || status=$?
+program_pid=
+echo "$program ended with exit status $status"
+exit "$status"

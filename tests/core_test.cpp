@@ -1,0 +1,204 @@
+// The tree core against its reference tables, to the bit.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "tree.h"
+
+double sway_clock = 0.0;
+
+uint64_t tree_digest_O0();
+uint64_t tree_digest_O2();
+uint64_t tree_digest_O3();
+uint64_t tree_digest_fma();
+
+namespace {
+
+uint64_t bits(double value) { return std::bit_cast<uint64_t>(value); }
+uint32_t bits(float value) { return std::bit_cast<uint32_t>(value); }
+
+// ---- fast_sin / fast_cos -----------------------------------------------------------------------
+
+struct TrigRow {
+    double x;
+    int32_t phase;
+    double sin;
+    double cos;
+};
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+const TrigRow TRIG_TABLE[] = {
+    {0.0, 0, -0.0, 1.0},
+    {0.5, 341782638, 0.48010253906250006, 0.8779321518824473},
+    {1.0, 683565276, 0.8418991499597596, 0.5409985349091941},
+    {-1.0, -683565276, -0.8418991437833625, 0.5409985349091941},
+    {1.5707963267948966, 1073741824, 1.0, 6.176397110908723e-09},
+    {-1.5707963267948966, -1073741824, -0.9999999938236029, -0.0},
+    {3.141592653589793, -2147483647 - 1, 6.176397110908723e-09, -0.9999999938236029},
+    {6.283185307179586, 0, -0.0, 1.0},
+    {100.0, -362949178, -0.5070537790261018, 0.8627029971732855},
+    {3294198.0, -450011918, -0.6124872865041869, 0.7915347758827603},
+    {10000000.0, -1222092242, -0.9766196934372471, -0.2157108543904005},
+    {INF, 0, -0.0, 1.0},
+    {-INF, 0, -0.0, 1.0},
+};
+
+TEST(FastTrig, ReferenceTableToTheBit) {
+    for (const TrigRow& row : TRIG_TABLE) {
+        SCOPED_TRACE(row.x);
+        EXPECT_EQ(fast_trig_phase(row.x), row.phase);
+        EXPECT_EQ(bits(fast_sin(row.x)), bits(row.sin)) << fast_sin(row.x);
+        EXPECT_EQ(bits(fast_cos(row.x)), bits(row.cos)) << fast_cos(row.x);
+    }
+}
+
+// The sine and cosine values the first generator calls of both programs depend on.
+TEST(FastTrig, GeneratorFirstCallValues) {
+    EXPECT_EQ(bits(fast_cos(-162.4875)), bits(0.6414309395298112));
+    EXPECT_EQ(bits(fast_sin(133.42580908203124)), bits(0.9957963873610953));
+    EXPECT_EQ(bits(fast_cos(1.375)), bits(0.19490000931894796));
+    EXPECT_EQ(bits(fast_sin(2.3843857421875)), bits(0.6875414559774085));
+}
+
+TEST(FastTrig, AccuracyAndRangeOverTheExactRange) {
+    double worst = 0.0;
+    for (double x = -3294198.0; x <= 3294198.0; x += 0.7321) {
+        const double s = fast_sin(x);
+        const double c = fast_cos(x);
+        ASSERT_LE(s, 1.0);
+        ASSERT_GE(s, -0.9999999938236029);
+        ASSERT_GE(c, -0.9999999938236029);
+        worst = std::fmax(worst, std::fmax(std::fabs(s - std::sin(x)), std::fabs(c - std::cos(x))));
+    }
+    EXPECT_LT(worst, 7e-4);
+    EXPECT_GT(worst, 6.9e-4);  // the polynomial's known overshoot is there, not a better function
+}
+
+// ---- generator ---------------------------------------------------------------------------------
+
+struct Square {
+    Point p[4];
+    uint8_t depth;
+};
+
+void record_square(std::vector<Square>* squares, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
+    squares->push_back({{p1, p2, p3, p4}, depth});
+}
+
+template <const TreeVariant& variant>
+std::vector<Square> frame() {
+    std::vector<Square> squares;
+    squares.reserve(size_t{1} << (variant.depth + 1));
+    generate_tree<variant, record_square>(&squares, variant.base_start.x, variant.base_start.y, variant.base_end.x,
+                                          variant.base_end.y, variant.depth);
+    return squares;
+}
+
+void expect_point(Point actual, double x, double y) {
+    EXPECT_EQ(bits(actual.x), bits(static_cast<float>(x))) << actual.x << " vs " << x;
+    EXPECT_EQ(bits(actual.y), bits(static_cast<float>(y))) << actual.y << " vs " << y;
+    EXPECT_EQ(static_cast<double>(actual.x), x);  // the reference values are exact floats
+    EXPECT_EQ(static_cast<double>(actual.y), y);
+}
+
+TEST(Generator, FirstFrameOfTheOpenGLVariant) {
+    sway_clock = GL_TREE_VARIANT.clock_start;
+    const std::vector<Square> squares = frame<GL_TREE_VARIANT>();
+    ASSERT_EQ(squares.size(), 131071u);
+    const Square& root = squares[0];
+    expect_point(root.p[0], 540, 700);
+    expect_point(root.p[1], 660, 700);
+    expect_point(root.p[2], 660, 580);
+    expect_point(root.p[3], 540, 580);
+    EXPECT_EQ(root.depth, 16);
+    // Right leg first: the second call stands on the first apex, from M to P3.
+    EXPECT_EQ(bits(squares[1].p[0].x), 0x441579E3u);
+    EXPECT_EQ(bits(squares[1].p[0].y), 0x4407C1DDu);
+    expect_point(squares[1].p[0], 597.9044799804688, 543.0291137695312);
+    expect_point(squares[1].p[1], 660, 580);
+    EXPECT_EQ(squares[1].depth, 15);
+    expect_point(squares[2].p[0], 679.8111572265625, 473.1840515136719);
+    expect_point(squares[2].p[1], 696.9708862304688, 517.9044799804688);
+    EXPECT_EQ(squares[2].depth, 14);
+    EXPECT_EQ(bits(sway_clock), 0xC0EFFE3C92A3B717ull) << sway_clock;
+
+    const std::vector<Square> second = frame<GL_TREE_VARIANT>();
+    expect_point(second[1].p[0], 597.43359375, 542.9966430664062);
+}
+
+TEST(Generator, FirstFrameOfTheGdiVariant) {
+    sway_clock = GDI_TREE_VARIANT.clock_start;
+    const std::vector<Square> squares = frame<GDI_TREE_VARIANT>();
+    ASSERT_EQ(squares.size(), 4095u);
+    expect_point(squares[0].p[0], 550, 700);
+    expect_point(squares[0].p[1], 650, 700);
+    expect_point(squares[0].p[2], 650, 600);
+    expect_point(squares[0].p[3], 550, 600);
+    EXPECT_EQ(squares[0].depth, 11);
+    // Left leg first: from P4 to the first apex.
+    expect_point(squares[1].p[0], 550, 600);
+    EXPECT_EQ(bits(squares[1].p[1].x), 0x44140C59u);
+    EXPECT_EQ(bits(squares[1].p[1].y), 0x440D7D4Fu);
+    expect_point(squares[1].p[1], 592.1929321289062, 565.9579467773438);
+    EXPECT_EQ(squares[1].depth, 10);
+    expect_point(squares[2].p[1], 519.4790649414062, 533.09423828125);
+    EXPECT_EQ(bits(sway_clock), 0x40247999999999D5ull) << sway_clock;
+
+    const std::vector<Square> second = frame<GDI_TREE_VARIANT>();
+    expect_point(second[1].p[1], 591.8958129882812, 566.132568359375);
+}
+
+TEST(Generator, SquaresPerLevelArePowersOfTwo) {
+    sway_clock = GL_TREE_VARIANT.clock_start;
+    const std::vector<Square> squares = frame<GL_TREE_VARIANT>();
+    std::vector<uint32_t> per_depth(17, 0);
+    for (const Square& square : squares) per_depth[square.depth]++;
+    for (int d = 0; d <= 16; d++) EXPECT_EQ(per_depth[d], 1u << (16 - d)) << "depth " << d;
+}
+
+TEST(Generator, DepthZeroEmitsOneSquareAndAdvancesTheClockOnce) {
+    sway_clock = GL_TREE_VARIANT.clock_start;
+    std::vector<Square> squares;
+    generate_tree<GL_TREE_VARIANT, record_square>(&squares, 540.0f, 700.0f, 660.0f, 700.0f, 0);
+    ASSERT_EQ(squares.size(), 1u);
+    EXPECT_EQ(squares[0].depth, 0);
+    EXPECT_EQ(bits(sway_clock), 0xC0EFFFDFFF2E48E9ull) << sway_clock;  // -65534.9999
+}
+
+TEST(Generator, RightToLeftBasePutsTheSquareBelow) {
+    sway_clock = 0.0;
+    std::vector<Square> squares;
+    generate_tree<GL_TREE_VARIANT, record_square>(&squares, 660.0f, 700.0f, 540.0f, 700.0f, 0);
+    ASSERT_EQ(squares.size(), 1u);
+    expect_point(squares[0].p[2], 540, 820);
+    expect_point(squares[0].p[3], 660, 820);
+}
+
+TEST(Generator, ZeroLengthBaseKeepsRecursing) {
+    sway_clock = 0.0;
+    std::vector<Square> squares;
+    generate_tree<GDI_TREE_VARIANT, record_square>(&squares, 600.0f, 700.0f, 600.0f, 700.0f, 3);
+    ASSERT_EQ(squares.size(), 15u);
+    for (const Square& square : squares) expect_point(square.p[2], 600, 700);
+    double expected = 0.0;
+    for (int i = 0; i < 15; i++) expected = expected + GDI_TREE_VARIANT.clock_step;
+    EXPECT_EQ(bits(sway_clock), bits(expected));
+}
+
+// ---- the same bits whatever the optimisation level ---------------------------------------------
+
+TEST(Generator, IdenticalAtEveryOptimisationLevel) {
+    const uint64_t reference = tree_digest_O0();
+    EXPECT_EQ(tree_digest_O2(), reference);
+    EXPECT_EQ(tree_digest_O3(), reference);
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        EXPECT_EQ(tree_digest_fma(), reference);  // FMA available to the compiler, yet never used
+    }
+    EXPECT_EQ(reference, TREE_DIGEST_EXPECTED) << std::hex << reference;
+}
+
+}  // namespace

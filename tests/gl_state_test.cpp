@@ -1,0 +1,88 @@
+// The OpenGL state setup_gl_window leaves, read back with glGet from a real context on a private
+// X server.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "gl_viewer.h"
+#include "host.h"
+#include "support/xsession.h"
+
+namespace {
+
+XSession session;
+
+TEST(GlState, AfterSetupGlWindow) {
+    static char name[] = "gl_state_test";
+    char* argv[] = {name, nullptr};
+    host_init(1, argv);
+    setup_gl_window(1200, 700);
+
+    GLdouble projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    const GLdouble ortho[16] = {2.0 / 1200, 0, 0, 0, 0, -2.0 / 700, 0, 0, 0, 0, -1.0 / 128, 0, -1, 1, 0, 1};
+    for (int i = 0; i < 16; i++) EXPECT_NEAR(projection[i], ortho[i], 1e-7) << i;  // the driver keeps floats
+    GLdouble modelview[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(modelview[i], i % 5 == 0 ? 1.0 : 0.0) << i;
+
+    GLint value = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &value);
+    EXPECT_EQ(value, GL_MODELVIEW);
+    for (GLenum cap : {GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST}) {
+        EXPECT_TRUE(glIsEnabled(cap)) << std::hex << cap;
+    }
+    glGetIntegerv(GL_BLEND_SRC, &value);
+    EXPECT_EQ(value, GL_SRC_ALPHA);
+    glGetIntegerv(GL_BLEND_DST, &value);
+    EXPECT_EQ(value, GL_ONE_MINUS_SRC_ALPHA);
+    glGetIntegerv(GL_CULL_FACE_MODE, &value);
+    EXPECT_EQ(value, GL_BACK);
+    glGetIntegerv(GL_FRONT_FACE, &value);
+    EXPECT_EQ(value, GL_CCW);
+    glGetIntegerv(GL_DEPTH_FUNC, &value);
+    EXPECT_EQ(value, GL_LESS);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 1200);
+    EXPECT_EQ(viewport[3], 700);
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(clear[0], 96.0f / 255.0f);
+    EXPECT_EQ(clear[2], 96.0f / 255.0f);
+    EXPECT_EQ(clear[3], 1.0f);
+    GLboolean double_buffered = GL_FALSE;
+    glGetBooleanv(GL_DOUBLEBUFFER, &double_buffered);
+    EXPECT_TRUE(double_buffered);
+    glGetIntegerv(GL_DEPTH_BITS, &value);
+    EXPECT_GE(value, 16);
+    for (GLenum channel : {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS}) {
+        glGetIntegerv(channel, &value);
+        EXPECT_EQ(value, 8);
+    }
+
+    // One frame, read from the back buffer before the swap: the trunk, the grey, and the
+    // first-drawn-wins depth rule (nothing drawn later shows through the trunk).
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw_tree(nullptr, 540.0f, 700.0f, 660.0f, 700.0f, 16);
+    unsigned char pixel[3];
+    glReadPixels(600, 700 - 1 - 640, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 144);
+    EXPECT_EQ(pixel[1], 0);
+    glReadPixels(5, 700 - 1 - 5, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 96);
+    EXPECT_EQ(pixel[1], 96);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!xsession_start(&session)) return 1;
+    setenv("DISPLAY", session.display_name.c_str(), 1);
+    const int result = RUN_ALL_TESTS();
+    xsession_stop(&session);
+    return result;
+}

@@ -1,0 +1,94 @@
+// treeview_gl's colour ramp, start-up order and frame loop, against a scripted host and OpenGL.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "gl_viewer.h"
+#include "scripted_host.h"
+
+namespace {
+
+TEST(GlColourRamp, FromTrunkToLeaves) {
+    struct Row {
+        uint8_t depth;
+        SquareColour colour;
+    };
+    const Row rows[] = {{16, {144, 0, 0}}, {15, {136, 0, 0}}, {14, {128, 17, 0}}, {8, {80, 119, 0}},
+                        {1, {24, 238, 0}}, {0, {16, 255, 0}},   {40, {255, 0, 0}}, {255, {255, 0, 0}}};
+    for (const Row& row : rows) {
+        const SquareColour c = gl_square_colour(row.depth);
+        EXPECT_EQ(c.red, row.colour.red) << int(row.depth);
+        EXPECT_EQ(c.green, row.colour.green) << int(row.depth);
+        EXPECT_EQ(c.blue, 0) << int(row.depth);
+    }
+}
+
+const char* const START_UP =
+    "init\n"
+    "open 1200 700 32 1 2 0\n"
+    "glMatrixMode 1701\n"
+    "glLoadIdentity\n"
+    "glEnable b20\n"
+    "glEnable b41\n"
+    "glEnable be2\n"
+    "glBlendFunc 302 303\n"
+    "glViewport 0 0 1200 700\n"
+    "glOrtho 0 1200 700 0 -128 128\n"
+    "glMatrixMode 1700\n"
+    "glEnable b44\n"
+    "glCullFace 405\n"
+    "glLoadIdentity\n"
+    "glClearColor 0.376470596 0.376470596 0.376470596 1\n"
+    "glDepthFunc 201\n"
+    "glEnable b71\n";
+
+std::string frame(const char* key) {
+    return std::string("glClear 4100\n"
+                       "polygons 131071 first rgb 144,0,0 (540,700) (660,700) (660,580) (540,580) (540,700)\n"
+                       "present\n"
+                       "glFlush\n"
+                       "sleep 10\n") +
+           key + "\n";
+}
+
+class GlViewerLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char path[] = "/tmp/treeview_loop_XXXXXX";
+        close(mkstemp(path));
+        scripted_log_path = path;
+    }
+    void TearDown() override { unlink(scripted_log_path.c_str()); }
+
+    std::string run(const std::vector<std::string>& keys, int open_result, int expected_status) {
+        scripted_keys = keys;
+        scripted_open_result = open_result;
+        EXPECT_EXIT(treeview_gl_main(0, nullptr), ::testing::ExitedWithCode(expected_status), "");
+        std::ifstream in(scripted_log_path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(GlViewerLoop, EscapeAloneEndsAfterTheFirstCompleteFrame) {
+    EXPECT_EQ(run({"\x1b"}, 0, 0), START_UP + frame("key 1 escape") + "shutdown 0\n");
+}
+
+TEST_F(GlViewerLoop, KeysAheadOfEscapeDelayTheEndOneFrameEach) {
+    // "\xffk" is the close request's key: it passes like any other.
+    EXPECT_EQ(run({"a", "\xffk", "", "\x1b"}, 0, 0),
+              START_UP + frame("key 1") + frame("key 2") + frame("key 0") + frame("key 1 escape") + "shutdown 0\n");
+}
+
+TEST_F(GlViewerLoop, EscapeMustBeAloneInItsText) {
+    EXPECT_EQ(run({"\x1b\x1b", "\x1b"}, 0, 0), START_UP + frame("key 2") + frame("key 1 escape") + "shutdown 0\n");
+}
+
+TEST_F(GlViewerLoop, NoWindowMeansNoDrawingAndStatusOne) {
+    EXPECT_EQ(run({"\x1b"}, 1, 1), "init\nopen 1200 700 32 1 2 0\nshutdown 1\n");
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// treeview_gl as a user meets it: a real window on a private X server, real keys and a real close
+// request, pixels read back from the server.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "support/xsession.h"
+
+namespace {
+
+XSession session;
+
+class GlWindow : public ::testing::Test {
+protected:
+    ChildProcess child = {};
+    Window window = 0;
+
+    void start() {
+        ASSERT_TRUE(child_start(&child, TREEVIEW_GL_PATH, {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+        window = find_window_of(session.display, child.pid, 30.0);
+        ASSERT_NE(window, 0u) << child_stderr(&child);
+    }
+    void TearDown() override { child_kill(&child); }
+    void expect_exit_status(int expected) {
+        const int status = child_wait(&child, 20.0);
+        ASSERT_NE(status, -1) << "still running";
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), expected);
+    }
+};
+
+TEST_F(GlWindow, OpensAtItsSizeWithTheProgramNameAsCaption) {
+    start();
+    // Read before the first caption update, which comes about a second after the first frame.
+    EXPECT_EQ(window_caption(session.display, window), "treeview_gl");
+    int width = 0;
+    int height = 0;
+    window_client_size(session.display, window, &width, &height);
+    EXPECT_EQ(width, 1200);
+    EXPECT_EQ(height, 700);
+    send_key(session.display, window, XK_Escape);
+    expect_exit_status(0);
+}
+
+TEST_F(GlWindow, ShowsTheTreeOnGrey) {
+    start();
+    // The first frames take a while on a software driver; wait until the trunk is there.
+    Pixels shot = {};
+    const double end = monotonic_seconds() + 20.0;
+    do {
+        shot = grab_window(session.display, window);
+    } while (shot.at(600, 640) != 0x900000 && monotonic_seconds() < end);
+    ASSERT_EQ(shot.width, 1200);
+    EXPECT_EQ(shot.at(5, 5), 0x606060u);
+    EXPECT_EQ(shot.at(1195, 695), 0x606060u);
+    // The trunk square covers x 540-659, y 580-699; its smoothed edges may blend a little.
+    for (int y = 582; y <= 697; y += 5) {
+        for (int x = 542; x <= 657; x += 5) ASSERT_EQ(shot.at(x, y), 0x900000u) << x << "," << y;
+    }
+    EXPECT_EQ(shot.at(536, 650), 0x606060u);
+    EXPECT_EQ(shot.at(663, 650), 0x606060u);
+    int green = 0;
+    for (uint32_t pixel : shot.rgb) {
+        const int r = pixel >> 16;
+        const int g = (pixel >> 8) & 0xFF;
+        if (g >= 200 && r <= 60) green++;
+    }
+    EXPECT_GT(green, 500) << "no leaves";
+    send_key(session.display, window, XK_Escape);
+    expect_exit_status(0);
+}
+
+TEST_F(GlWindow, CloseRequestDoesNotEndIt) {
+    start();
+    send_close_request(session.display, window);
+    EXPECT_EQ(child_wait(&child, 2.0), -1) << "ended on a close request";
+    send_key(session.display, window, XK_a);
+    send_key(session.display, window, XK_Escape);
+    expect_exit_status(0);
+}
+
+TEST_F(GlWindow, RefusedFullScreenLeavesTheWindowAsItWas) {
+    start();
+    // Xvfb offers no 1200 x 700 mode, so Alt+Enter must change nothing.
+    send_key(session.display, window, XK_Return, {XK_Alt_L});
+    EXPECT_EQ(child_wait(&child, 1.5), -1);
+    int width = 0;
+    int height = 0;
+    window_client_size(session.display, window, &width, &height);
+    EXPECT_EQ(width, 1200);
+    EXPECT_EQ(height, 700);
+    send_key(session.display, window, XK_Escape);
+    expect_exit_status(0);
+}
+
+TEST_F(GlWindow, SigtermEndsItAsASignalDoes) {
+    start();
+    kill(child.pid, SIGTERM);
+    const int status = child_wait(&child, 10.0);
+    ASSERT_NE(status, -1);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+TEST(GlNoDisplay, SaysWhyAndEndsWithStatusOne) {
+    ChildProcess child = {};
+    ASSERT_TRUE(child_start(&child, TREEVIEW_GL_PATH, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    const int status = child_wait(&child, 20.0);
+    ASSERT_NE(status, -1);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(child_stderr(&child),
+              "treeview_gl: cannot open an OpenGL window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+    child_kill(&child);
+}
+
+TEST(GlNoDisplay, UnreachableDisplayIsAFailureToo) {
+    ChildProcess child = {};
+    ASSERT_TRUE(child_start(&child, TREEVIEW_GL_PATH, {"DISPLAY=:4711", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    const int status = child_wait(&child, 20.0);
+    ASSERT_NE(status, -1);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string text = child_stderr(&child);
+    EXPECT_EQ(text.rfind("treeview_gl: cannot open an OpenGL window: ", 0), 0u) << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;
+    child_kill(&child);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!xsession_start(&session)) return 1;
+    const int result = RUN_ALL_TESTS();
+    xsession_stop(&session);
+    return result;
+}

@@ -1,0 +1,117 @@
+// A scripted host and a recording OpenGL, linked in place of the real ones so that the viewer's
+// start-up and frame loop can be checked call by call. The log is written to scripted_log_path
+// when the viewer calls host_shutdown, which then ends the process with the viewer's status.
+#include "scripted_host.h"
+
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+
+#include "host.h"
+
+std::string scripted_log_path;
+std::vector<std::string> scripted_keys;
+int scripted_open_result = 0;
+
+static std::string log_text;
+static std::deque<std::string> keys;
+static bool keys_loaded = false;
+static long polygons_in_frame = 0;
+static std::string first_polygon;
+static bool in_polygon = false;
+static bool window_open = false;
+static double clock_now = 0.0;
+
+static void say(const std::string& text) { log_text += text + "\n"; }
+static std::string num(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.9g", value);
+    return buffer;
+}
+static std::string hex(unsigned value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%x", value);
+    return buffer;
+}
+
+static void flush_frame() {
+    if (polygons_in_frame > 0) say("polygons " + std::to_string(polygons_in_frame) + " first " + first_polygon);
+    polygons_in_frame = 0;
+}
+
+void host_init(int, char**) { say("init"); }
+void host_select_driver(const char* name) { say(std::string("driver ") + name); }
+int host_open_window(int width, int height, int depth, int pages, uint32_t flags, int refresh) {
+    say("open " + std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(depth) + " " +
+        std::to_string(pages) + " " + hex(flags) + " " + std::to_string(refresh));
+    window_open = scripted_open_result == 0;
+    return scripted_open_result;
+}
+void host_set_title(const char* text) { say(std::string("title ") + text); }
+void* host_window_handle() { return window_open ? &window_open : nullptr; }
+void host_present() {
+    flush_frame();
+    say("present");
+}
+const char* host_read_key() {
+    if (!keys_loaded) {
+        keys.assign(scripted_keys.begin(), scripted_keys.end());
+        keys_loaded = true;
+    }
+    static std::string current;
+    current = keys.empty() ? "" : keys.front();
+    if (!keys.empty()) keys.pop_front();
+    say("key " + std::to_string(current.size()) + (current == "\x1b" ? " escape" : ""));
+    return current.c_str();
+}
+int host_next_event(WindowEvent*) { return 0; }
+double host_seconds() { return clock_now; }
+void host_sleep_ms(int milliseconds) { say("sleep " + std::to_string(milliseconds)); }
+void host_shutdown(int status) {
+    flush_frame();
+    say("shutdown " + std::to_string(status));
+    FILE* out = std::fopen(scripted_log_path.c_str(), "w");
+    if (out != nullptr) {
+        std::fputs(log_text.c_str(), out);
+        std::fclose(out);
+    }
+    _exit(status);
+}
+
+extern "C" {
+void glMatrixMode(GLenum mode) { say("glMatrixMode " + hex(mode)); }
+void glLoadIdentity() { say("glLoadIdentity"); }
+void glEnable(GLenum cap) { say("glEnable " + hex(cap)); }
+void glBlendFunc(GLenum s, GLenum d) { say("glBlendFunc " + hex(s) + " " + hex(d)); }
+void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+    say("glViewport " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h));
+}
+void glOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
+    say("glOrtho " + num(l) + " " + num(r) + " " + num(b) + " " + num(t) + " " + num(n) + " " + num(f));
+}
+void glCullFace(GLenum mode) { say("glCullFace " + hex(mode)); }
+void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    say("glClearColor " + num(r) + " " + num(g) + " " + num(b) + " " + num(a));
+}
+void glDepthFunc(GLenum f) { say("glDepthFunc " + hex(f)); }
+void glClear(GLbitfield mask) { say("glClear " + hex(mask)); }
+void glFlush() { say("glFlush"); }
+void glBegin(GLenum mode) {
+    if (mode != GL_POLYGON || in_polygon) say("bad glBegin");
+    in_polygon = true;
+    if (polygons_in_frame == 0) first_polygon = "";
+}
+void glColor3ub(GLubyte r, GLubyte g, GLubyte b) {
+    if (polygons_in_frame == 0) first_polygon += "rgb " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+}
+void glVertex2f(GLfloat x, GLfloat y) {
+    if (polygons_in_frame == 0) first_polygon += " (" + num(x) + "," + num(y) + ")";
+}
+void glEnd() {
+    if (!in_polygon) say("bad glEnd");
+    in_polygon = false;
+    polygons_in_frame++;
+}
+}

@@ -1,0 +1,240 @@
+// xsession.cpp - private X servers and real windows for the tests.
+#include "xsession.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+double monotonic_seconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+static void pause_seconds(double seconds) {
+    timespec wait = {static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<double>(static_cast<time_t>(seconds))) * 1e9)};
+    nanosleep(&wait, nullptr);
+}
+
+bool xsession_start(XSession* session) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        char fd_text[16];
+        std::snprintf(fd_text, sizeof fd_text, "%d", fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd_text, "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+               "+extension", "GLX", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char number[32] = {};
+    size_t got = 0;
+    while (got < sizeof number - 1) {
+        const ssize_t n = read(fds[0], number + got, 1);
+        if (n <= 0 || number[got] == '\n') break;
+        got++;
+    }
+    close(fds[0]);
+    number[got] = 0;
+    if (got == 0) {
+        std::fprintf(stderr, "Xvfb did not start (is it installed?)\n");
+        return false;
+    }
+    session->server_pid = pid;
+    session->display_name = std::string(":") + number;
+    session->display = XOpenDisplay(session->display_name.c_str());
+    if (session->display == nullptr) {
+        std::fprintf(stderr, "cannot connect to Xvfb on %s\n", session->display_name.c_str());
+        return false;
+    }
+    return true;
+}
+
+void xsession_stop(XSession* session) {
+    if (session->display != nullptr) XCloseDisplay(session->display);
+    session->display = nullptr;
+    if (session->server_pid > 0) {
+        kill(session->server_pid, SIGTERM);
+        waitpid(session->server_pid, nullptr, 0);
+    }
+    session->server_pid = 0;
+}
+
+bool child_start(ChildProcess* child, const std::string& program, const std::vector<std::string>& env_changes) {
+    char path[] = "/tmp/treeview_child_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return false;
+    child->stderr_path = path;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const std::string& change : env_changes) {
+            const size_t eq = change.find('=');
+            if (eq == std::string::npos) {
+                unsetenv(change.c_str());
+            } else {
+                setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
+            }
+        }
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(fd, 2);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fd);
+    child->pid = pid;
+    return pid > 0;
+}
+
+int child_wait(ChildProcess* child, double timeout_seconds) {
+    const double end = monotonic_seconds() + timeout_seconds;
+    for (;;) {
+        int status = 0;
+        if (waitpid(child->pid, &status, WNOHANG) == child->pid) {
+            child->pid = 0;
+            return status;
+        }
+        if (monotonic_seconds() > end) return -1;
+        pause_seconds(0.01);
+    }
+}
+
+void child_kill(ChildProcess* child) {
+    if (child->pid > 0) {
+        kill(child->pid, SIGKILL);
+        waitpid(child->pid, nullptr, 0);
+        child->pid = 0;
+    }
+    if (!child->stderr_path.empty()) unlink(child->stderr_path.c_str());
+}
+
+std::string child_stderr(const ChildProcess* child) {
+    std::ifstream in(child->stderr_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+static long window_pid(Display* display, Window window) {
+    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && count == 1) {
+        pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data != nullptr) XFree(data);
+    return pid;
+}
+
+Window find_window_of(Display* display, pid_t pid, double timeout_seconds) {
+    const double end = monotonic_seconds() + timeout_seconds;
+    while (monotonic_seconds() < end) {
+        Window root_return = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && found == 0; i++) {
+                XWindowAttributes attributes;
+                if (window_pid(display, children[i]) == pid && XGetWindowAttributes(display, children[i], &attributes) &&
+                    attributes.map_state == IsViewable) {
+                    found = children[i];
+                }
+            }
+            if (children != nullptr) XFree(children);
+        }
+        if (found != 0) return found;
+        pause_seconds(0.05);
+    }
+    return 0;
+}
+
+std::string window_caption(Display* display, Window window) {
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        text.assign(reinterpret_cast<char*>(data), count);
+    }
+    if (data != nullptr) XFree(data);
+    return text;
+}
+
+void window_client_size(Display* display, Window window, int* width, int* height) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    *width = attributes.width;
+    *height = attributes.height;
+}
+
+void send_key(Display* display, Window window, unsigned long keysym, const std::vector<unsigned long>& held) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    for (unsigned long modifier : held) XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), True, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
+    XSync(display, False);
+}
+
+void send_close_request(Display* display, Window window) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+Pixels grab_window(Display* display, Window window) {
+    Pixels pixels = {0, 0, {}};
+    int width = 0;
+    int height = 0;
+    window_client_size(display, window, &width, &height);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return pixels;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.rgb.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) pixels.rgb[static_cast<size_t>(y) * width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    }
+    XDestroyImage(image);
+    return pixels;
+}

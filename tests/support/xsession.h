@@ -1,0 +1,51 @@
+// xsession.h - real X sessions for tests and benchmarks: a private Xvfb, programs started on it,
+// their windows found, real input sent through XTest and pixels read back from the server.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct XSession {
+    pid_t server_pid;
+    std::string display_name;  // ":N"
+    Display* display;
+};
+
+// Starts Xvfb on a free display (1920 x 1080 x 24); false with a message on stderr on failure.
+bool xsession_start(XSession* session);
+void xsession_stop(XSession* session);
+
+struct ChildProcess {
+    pid_t pid;
+    std::string stderr_path;  // the child's standard error is written here
+};
+
+// Runs program with the environment changed as given ("NAME=value" sets, "NAME" alone unsets).
+bool child_start(ChildProcess* child, const std::string& program, const std::vector<std::string>& env_changes);
+// Exit status as from waitpid, or -1 when the child is still running after timeout_seconds.
+int child_wait(ChildProcess* child, double timeout_seconds);
+void child_kill(ChildProcess* child);
+std::string child_stderr(const ChildProcess* child);
+
+// The top-level window whose _NET_WM_PID is pid, waiting up to timeout_seconds; 0 when none.
+Window find_window_of(Display* display, pid_t pid, double timeout_seconds);
+std::string window_caption(Display* display, Window window);  // _NET_WM_NAME, UTF-8
+void window_client_size(Display* display, Window window, int* width, int* height);
+// Presses and releases the key named by keysym, with the modifier keysyms held.
+void send_key(Display* display, Window window, unsigned long keysym, const std::vector<unsigned long>& held = {});
+// The WM_PROTOCOLS / WM_DELETE_WINDOW message a window manager sends for the close box.
+void send_close_request(Display* display, Window window);
+
+struct Pixels {
+    int width;
+    int height;
+    std::vector<uint32_t> rgb;  // 0x00RRGGBB, row by row
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+Pixels grab_window(Display* display, Window window);
+
+double monotonic_seconds();
