@@ -45,7 +45,8 @@ inline constexpr TreeVariant GDI_TREE_VARIANT = {0.0, 0.0025, {550.0f, 700.0f}, 
 // Defined once per program, initialised to its variant's clock_start; never reset.
 extern double sway_clock;
 
-template <const TreeVariant& variant, auto emit_square, typename Target>
+// sine and cosine are replaceable only so that benchmarks can compare against the standard ones.
+template <const TreeVariant& variant, auto emit_square, auto sine = fast_sin, auto cosine = fast_cos, typename Target>
 void generate_tree(Target target, float x1, float y1, float x2, float y2, uint8_t depth) {
     const float dx = x2 - x1;
     const float dy = y1 - y2;
@@ -55,9 +56,9 @@ void generate_tree(Target target, float x1, float y1, float x2, float y2, uint8_
     const float y4 = y1 - dx;
 
     const double t = sway_clock;
-    const double c = fast_cos((static_cast<double>(x4) + t) / 400.0);
+    const double c = cosine((static_cast<double>(x4) + t) / 400.0);
     const float xm = static_cast<float>(static_cast<double>(x4) + static_cast<double>(dx - dy) / (2.5 - c / 1.5));
-    const double s = fast_sin((static_cast<double>(y4 + xm) - t) / 500.0);
+    const double s = sine((static_cast<double>(y4 + xm) - t) / 500.0);
     const float ym = static_cast<float>(static_cast<double>(y4) - static_cast<double>(dy + dx) / (s + 2.25));
 
     sway_clock = sway_clock + variant.clock_step;
@@ -66,10 +67,10 @@ void generate_tree(Target target, float x1, float y1, float x2, float y2, uint8_
     if (depth == 0) return;
     const uint8_t child = static_cast<uint8_t>(depth - 1);
     if constexpr (variant.child_order == right_first) {
-        generate_tree<variant, emit_square>(target, xm, ym, x3, y3, child);
-        generate_tree<variant, emit_square>(target, x4, y4, xm, ym, child);
+        generate_tree<variant, emit_square, sine, cosine>(target, xm, ym, x3, y3, child);
+        generate_tree<variant, emit_square, sine, cosine>(target, x4, y4, xm, ym, child);
     } else {
-        generate_tree<variant, emit_square>(target, x4, y4, xm, ym, child);
-        generate_tree<variant, emit_square>(target, xm, ym, x3, y3, child);
+        generate_tree<variant, emit_square, sine, cosine>(target, x4, y4, xm, ym, child);
+        generate_tree<variant, emit_square, sine, cosine>(target, xm, ym, x3, y3, child);
     }
 }

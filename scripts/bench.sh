@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the release tree and runs every benchmark, then prints one table with the ratios.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh test
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target bench_core bench_gl_frame >/dev/null
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+build/release/tests/bench_core --benchmark_format=csv >"$out/core.csv" 2>/dev/null
+build/release/tests/bench_gl_frame --benchmark_format=csv >"$out/gl.csv" 2>/dev/null
+
+# CSV columns: name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,
+# label,error_occurred,error_message[,counters...]
+awk -F, '
+  FNR == 1 { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[FILENAME, h] = i }; next }
+  {
+    name = $1; gsub(/"/, "", name); sub(/\/.*/, "", name)
+    t[name] = $3; unit[name] = $5
+    if ($7 != "") ips[name] = $7
+    for (k in col) { split(k, part, SUBSEP); if (part[1] == FILENAME) v[name, part[2]] = $(col[k]) }
+  }
+  END {
+    printf "%-34s %14s\n", "benchmark", "figure"
+    printf "%-34s %11.1f M/s\n", "fast_sin", ips["fast_sin"] / 1e6
+    printf "%-34s %11.1f M/s\n", "std::sin", ips["std_sin"] / 1e6
+    printf "%-34s %11.1f M/s\n", "fast_cos", ips["fast_cos"] / 1e6
+    printf "%-34s %11.1f M/s\n", "std::cos", ips["std_cos"] / 1e6
+    printf "%-34s %11.2f ns\n", "draw_tree per call, fast", 1e9 / ips["draw_tree_fast"]
+    printf "%-34s %11.2f ns\n", "draw_tree per call, std", 1e9 / ips["draw_tree_std"]
+    printf "%-34s %11.2f ms\n", "OpenGL frame, viewer", v["gl_frame", "viewer_ms"]
+    printf "%-34s %11.2f ms\n", "OpenGL frame, driver calls alone", v["gl_frame", "driver_ms"]
+    print ""
+    printf "%-34s %12.2fx\n", "fast_sin / std::sin", ips["fast_sin"] / ips["std_sin"]
+    printf "%-34s %12.2fx\n", "fast_cos / std::cos", ips["fast_cos"] / ips["std_cos"]
+    printf "%-34s %12.2fx\n", "draw_tree fast / std", ips["draw_tree_fast"] / ips["draw_tree_std"]
+    printf "%-34s %11.2f %%\n", "host + viewer added to the driver", v["gl_frame", "added_pct"]
+  }' "$out/core.csv" "$out/gl.csv"

@@ -1,0 +1,87 @@
+// One treeview_gl frame without the pause (clear, 131,071 squares, host_present) in a real window,
+// alternated with a replay of the same frame's OpenGL calls from memory: the difference is what
+// the generator, the emitter and the host add to the driver's immediate-mode calls and the swap.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "gl_viewer.h"
+#include "host.h"
+#include "support/xsession.h"
+
+namespace {
+
+struct RecordedSquare {
+    Point p[4];
+    SquareColour colour;
+};
+
+std::vector<RecordedSquare> recorded;
+
+void record_square(std::vector<RecordedSquare>* squares, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
+    squares->push_back({{p1, p2, p3, p4}, gl_square_colour(depth)});
+}
+
+void replay_frame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const RecordedSquare& square : recorded) {
+        glBegin(GL_POLYGON);
+        glColor3ub(square.colour.red, square.colour.green, square.colour.blue);
+        glVertex2f(square.p[0].x, square.p[0].y);
+        glVertex2f(square.p[1].x, square.p[1].y);
+        glVertex2f(square.p[2].x, square.p[2].y);
+        glVertex2f(square.p[3].x, square.p[3].y);
+        glVertex2f(square.p[0].x, square.p[0].y);
+        glEnd();
+    }
+    host_present();
+}
+
+void viewer_frame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw_tree(nullptr, 540.0f, 700.0f, 660.0f, 700.0f, GL_TREE_DEPTH);
+    host_present();
+}
+
+void gl_frame(benchmark::State& state) {
+    double viewer_seconds = 0.0;
+    double replay_seconds = 0.0;
+    for (auto _ : state) {
+        double start = host_seconds();
+        viewer_frame();
+        glFinish();
+        double middle = host_seconds();
+        replay_frame();
+        glFinish();
+        replay_seconds += host_seconds() - middle;
+        viewer_seconds += middle - start;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["viewer_ms"] = 1e3 * viewer_seconds / n;
+    state.counters["driver_ms"] = 1e3 * replay_seconds / n;
+    state.counters["added_pct"] = 100.0 * (viewer_seconds - replay_seconds) / replay_seconds;
+}
+BENCHMARK(gl_frame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    XSession session = {};
+    if (std::getenv("DISPLAY") == nullptr) {
+        if (!xsession_start(&session)) return 1;
+        setenv("DISPLAY", session.display_name.c_str(), 1);
+    }
+    static char name[] = "bench_gl_frame";
+    char* args[] = {name, nullptr};
+    host_init(1, args);
+    setup_gl_window(GL_WINDOW_WIDTH, GL_WINDOW_HEIGHT);
+    recorded.reserve(131071);
+    generate_tree<GL_TREE_VARIANT, record_square>(&recorded, 540.0f, 700.0f, 660.0f, 700.0f, 16);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (session.server_pid != 0) xsession_stop(&session);
+    return 0;
+}
