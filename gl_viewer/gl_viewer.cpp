@@ -1,8 +1,6 @@
 // gl_viewer.cpp - treeview_gl: start-up, OpenGL state, emitter and frame loop.
 #include "gl_viewer.h"
 
-#include <GL/gl.h>
-
 #include "host.h"
 #include "title_statistics.h"
 
@@ -11,13 +9,6 @@ static_assert(GL_WINDOW_WIDTH / 2 + 60 == GL_TREE_VARIANT.base_end.x && GL_WINDO
 static_assert(GL_TREE_DEPTH == GL_TREE_VARIANT.depth);
 
 double sway_clock = GL_TREE_VARIANT.clock_start;
-
-SquareColour gl_square_colour(uint8_t depth) {
-    const uint32_t d = depth;
-    const uint32_t red = 8u * d + 16u < 255u ? 8u * d + 16u : 255u;
-    const uint32_t green = 255u - (17u * d < 255u ? 17u * d : 255u);
-    return {static_cast<uint8_t>(red), static_cast<uint8_t>(green), 0};
-}
 
 void setup_gl_window(int width, int height) {
     if (host_open_window(width, height, GL_COLOUR_DEPTH, 1, HOST_OPENGL, 0) != 0) host_shutdown(1);
@@ -41,15 +32,7 @@ void setup_gl_window(int width, int height) {
 
 void emit_square(void* target, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
     (void)target;
-    const SquareColour colour = gl_square_colour(depth);
-    glBegin(GL_POLYGON);
-    glColor3ub(colour.red, colour.green, colour.blue);
-    glVertex2f(p1.x, p1.y);
-    glVertex2f(p2.x, p2.y);
-    glVertex2f(p3.x, p3.y);
-    glVertex2f(p4.x, p4.y);
-    glVertex2f(p1.x, p1.y);
-    glEnd();
+    gl_draw_square(p1, p2, p3, p4, depth);
     count_square();
 }
 

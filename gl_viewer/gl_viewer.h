@@ -2,6 +2,8 @@
 // loop. The viewer reaches the window only through host.h and draws with OpenGL 1.1 immediate mode.
 #pragma once
 
+#include <GL/gl.h>
+
 #include <cstdint>
 
 #include "tree.h"
@@ -20,13 +22,31 @@ struct SquareColour {
 };
 
 // Dark red at the trunk (depth 16) to bright green at the leaves (depth 0).
-SquareColour gl_square_colour(uint8_t depth);
+inline SquareColour gl_square_colour(uint8_t depth) {
+    const uint32_t d = depth;
+    const uint32_t red = 8u * d + 16u < 255u ? 8u * d + 16u : 255u;
+    const uint32_t green = 255u - (17u * d < 255u ? 17u * d : 255u);
+    return {static_cast<uint8_t>(red), static_cast<uint8_t>(green), 0};
+}
 
 // Opens the OpenGL window and leaves the drawing state current on the calling thread. Ends the
 // process with status 1 when no such window can be had (the host has said why).
 void setup_gl_window(int width, int height);
 
-// One filled polygon per square, in the current context; target is unused.
+// The square as one filled polygon in the current context, P1 repeated to close it.
+inline void gl_draw_square(Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
+    const SquareColour colour = gl_square_colour(depth);
+    glBegin(GL_POLYGON);
+    glColor3ub(colour.red, colour.green, colour.blue);
+    glVertex2f(p1.x, p1.y);
+    glVertex2f(p2.x, p2.y);
+    glVertex2f(p3.x, p3.y);
+    glVertex2f(p4.x, p4.y);
+    glVertex2f(p1.x, p1.y);
+    glEnd();
+}
+
+// The generator's hook: draws the square and counts it for the caption; target is unused.
 void emit_square(void* target, Point p1, Point p2, Point p3, Point p4, uint8_t depth);
 
 void draw_tree(void* target, float x1, float y1, float x2, float y2, uint8_t depth);

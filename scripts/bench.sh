@@ -30,10 +30,12 @@ awk -F, '
     printf "%-34s %11.2f ns\n", "draw_tree per call, fast", 1e9 / ips["draw_tree_fast"]
     printf "%-34s %11.2f ns\n", "draw_tree per call, std", 1e9 / ips["draw_tree_std"]
     printf "%-34s %11.2f ms\n", "OpenGL frame, viewer", v["gl_frame", "viewer_ms"]
+    printf "%-34s %11.2f ms\n", "OpenGL frame, without statistics", v["gl_frame", "plain_ms"]
     printf "%-34s %11.2f ms\n", "OpenGL frame, driver calls alone", v["gl_frame", "driver_ms"]
     print ""
     printf "%-34s %12.2fx\n", "fast_sin / std::sin", ips["fast_sin"] / ips["std_sin"]
     printf "%-34s %12.2fx\n", "fast_cos / std::cos", ips["fast_cos"] / ips["std_cos"]
     printf "%-34s %12.2fx\n", "draw_tree fast / std", ips["draw_tree_fast"] / ips["draw_tree_std"]
     printf "%-34s %11.2f %%\n", "host + viewer added to the driver", v["gl_frame", "added_pct"]
+    printf "%-34s %11.2f %%\n", "caption statistics added", v["gl_frame", "statistics_pct"]
   }' "$out/core.csv" "$out/gl.csv"

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
 
 #include "support/xsession.h"
 
@@ -16,8 +19,10 @@ protected:
     ChildProcess child = {};
     Window window = 0;
 
-    void start() {
-        ASSERT_TRUE(child_start(&child, TREEVIEW_GL_PATH, {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    void start(const std::vector<std::string>& more_env = {}) {
+        std::vector<std::string> env = {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        env.insert(env.end(), more_env.begin(), more_env.end());
+        ASSERT_TRUE(child_start(&child, TREEVIEW_GL_PATH, env));
         window = find_window_of(session.display, child.pid, 30.0);
         ASSERT_NE(window, 0u) << child_stderr(&child);
     }
@@ -67,6 +72,45 @@ TEST_F(GlWindow, ShowsTheTreeOnGrey) {
         if (g >= 200 && r <= 60) green++;
     }
     EXPECT_GT(green, 500) << "no leaves";
+    send_key(session.display, window, XK_Escape);
+    expect_exit_status(0);
+}
+
+// The caption about three seconds in, in the user's grouping; what a window manager shows as UTF-8.
+void expect_statistics_caption(Display* display, Window window, const std::string& separator) {
+    const double end = monotonic_seconds() + 3.0;
+    while (monotonic_seconds() < end) usleep(50000);
+    const std::string caption = window_caption(display, window);
+    const std::regex format("OpenGL Verdalune v2\\.5 , FPS: (0|[1-9][0-9]*) ___ #Recursion calls / s: ([0-9" + separator +
+                            "]+) ___ #Rectangles: 131" + separator + "071");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(caption, match, format)) << caption;
+    const uint64_t fps = std::stoull(match[1]);
+    std::string calls = match[2];
+    for (size_t at; (at = calls.find(separator)) != std::string::npos;) calls.erase(at, separator.size());
+    EXPECT_EQ(std::stoull(calls), (fps + 1) * 131071) << caption;
+    std::string grouped = calls;
+    for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(static_cast<size_t>(at), separator);
+    EXPECT_EQ(std::string(match[2]), grouped);
+}
+
+TEST_F(GlWindow, CaptionShowsTheStatistics) {
+    start({"LC_ALL=C"});
+    expect_statistics_caption(session.display, window, ",");
+    send_key(session.display, window, XK_Escape);
+    expect_exit_status(0);
+}
+
+TEST_F(GlWindow, CaptionGroupsAsTheUsersLocaleDoes) {
+    start({"LC_ALL=de_DE.UTF-8"});
+    expect_statistics_caption(session.display, window, ".");
+    send_key(session.display, window, XK_Escape);
+    expect_exit_status(0);
+}
+
+TEST_F(GlWindow, NoBreakSpaceSeparatorReachesTheWindowAsUtf8) {
+    start({"LC_ALL", "LC_NUMERIC=fr_FR.UTF-8", "LANG=en_US.UTF-8"});
+    expect_statistics_caption(session.display, window, "\xc2\xa0");
     send_key(session.display, window, XK_Escape);
     expect_exit_status(0);
 }

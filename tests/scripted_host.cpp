@@ -14,6 +14,7 @@
 std::string scripted_log_path;
 std::vector<std::string> scripted_keys;
 int scripted_open_result = 0;
+std::deque<double> scripted_clock;
 
 static std::string log_text;
 static std::deque<std::string> keys;
@@ -23,6 +24,12 @@ static std::string first_polygon;
 static bool in_polygon = false;
 static bool window_open = false;
 static double clock_now = 0.0;
+
+std::string scripted_take_log() {
+    std::string text;
+    text.swap(log_text);
+    return text;
+}
 
 static void say(const std::string& text) { log_text += text + "\n"; }
 static std::string num(double value) {
@@ -67,7 +74,13 @@ const char* host_read_key() {
     return current.c_str();
 }
 int host_next_event(WindowEvent*) { return 0; }
-double host_seconds() { return clock_now; }
+double host_seconds() {
+    if (!scripted_clock.empty()) {
+        clock_now = scripted_clock.front();
+        scripted_clock.pop_front();
+    }
+    return clock_now;
+}
 void host_sleep_ms(int milliseconds) { say("sleep " + std::to_string(milliseconds)); }
 void host_shutdown(int status) {
     flush_frame();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
 extern std::string scripted_log_path;
 extern std::vector<std::string> scripted_keys;  // what successive key reads find waiting
 extern int scripted_open_result;
+extern std::deque<double> scripted_clock;  // successive host_seconds readings; the last one repeats
+std::string scripted_take_log();          // what was logged so far, cleared

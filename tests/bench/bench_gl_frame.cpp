@@ -1,6 +1,10 @@
-// One treeview_gl frame without the pause (clear, 131,071 squares, host_present) in a real window,
-// alternated with a replay of the same frame's OpenGL calls from memory: the difference is what
-// the generator, the emitter and the host add to the driver's immediate-mode calls and the swap.
+// One treeview_gl frame without the pause (clear, 131,071 squares, host_present, the caption
+// step) in a real window, alternated with the same frame without the caption statistics and with
+// a replay of the frame's OpenGL calls from memory. viewer against replay is what the generator,
+// the emitter and the host add to the driver's immediate-mode calls and the swap; viewer against
+// plain is what the statistics cost. Every frame draws the first frame's tree: the driver's cost
+// depends on the tree's shape (with line smoothing on, llvmpipe is ten times slower at some phases
+// of the sway), so only the same geometry compares.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -9,6 +13,7 @@
 
 #include "gl_viewer.h"
 #include "host.h"
+#include "title_statistics.h"
 #include "support/xsession.h"
 
 namespace {
@@ -40,30 +45,49 @@ void replay_frame() {
 }
 
 void viewer_frame() {
+    sway_clock = GL_TREE_VARIANT.clock_start;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     draw_tree(nullptr, 540.0f, 700.0f, 660.0f, 700.0f, GL_TREE_DEPTH);
     host_present();
+    glFlush();
+    update_title_statistics();
+}
+
+void uncounted_square(void*, Point p1, Point p2, Point p3, Point p4, uint8_t depth) { gl_draw_square(p1, p2, p3, p4, depth); }
+
+void plain_frame() {
+    sway_clock = GL_TREE_VARIANT.clock_start;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    generate_tree<GL_TREE_VARIANT, uncounted_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, GL_TREE_DEPTH);
+    host_present();
+    glFlush();
+}
+
+double timed(void (*frame)()) {
+    const double start = host_seconds();
+    frame();
+    glFinish();
+    return host_seconds() - start;
 }
 
 void gl_frame(benchmark::State& state) {
     double viewer_seconds = 0.0;
+    double plain_seconds = 0.0;
     double replay_seconds = 0.0;
+    start_title_statistics();
     for (auto _ : state) {
-        double start = host_seconds();
-        viewer_frame();
-        glFinish();
-        double middle = host_seconds();
-        replay_frame();
-        glFinish();
-        replay_seconds += host_seconds() - middle;
-        viewer_seconds += middle - start;
+        viewer_seconds += timed(viewer_frame);
+        plain_seconds += timed(plain_frame);
+        replay_seconds += timed(replay_frame);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["viewer_ms"] = 1e3 * viewer_seconds / n;
+    state.counters["plain_ms"] = 1e3 * plain_seconds / n;
     state.counters["driver_ms"] = 1e3 * replay_seconds / n;
     state.counters["added_pct"] = 100.0 * (viewer_seconds - replay_seconds) / replay_seconds;
+    state.counters["statistics_pct"] = 100.0 * (viewer_seconds - plain_seconds) / plain_seconds;
 }
-BENCHMARK(gl_frame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(gl_frame)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 }  // namespace
 
