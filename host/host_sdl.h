@@ -1,0 +1,67 @@
+// host_sdl.h - state and helpers shared by the SDL backend's files (host_sdl*.cpp) only.
+//
+// In OpenGL mode every SDL video call runs on the viewer's thread. In GDI mode a window thread
+// owns SDL's video and event work; other threads touch only what `lock` guards and wake the
+// thread with an SDL user event (SDL_PushEvent is safe from any thread).
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "host.h"
+#include "host_input.h"
+
+struct HostState {
+    char program_name[256];
+    bool gdi_driver;
+    bool video_up;
+    uint32_t flags;
+    int width;
+    int height;
+    bool screensaver_was_enabled;
+    bool fullscreen;
+    double seconds_per_tick;
+    bool ticks_only;
+    SDL_Window* window;  // touched only by the thread that owns the window
+    SDL_GLContext gl_context;
+    std::atomic<SDL_Window*> handle;  // what host_window_handle gives out, from any thread
+
+    std::mutex lock;  // guards what follows
+    char title[HOST_TITLE_BYTES + 1];
+    bool title_given;
+    bool title_changed;
+    uint32_t* surface_pixels;  // GDI mode: the window surface, 0x00RRGGBB rows
+    int surface_pitch;
+    bool present_pending;
+
+    // GDI mode
+    std::thread gdi_thread;
+    bool gdi_thread_running;
+    std::atomic<bool> gdi_quit;
+    std::atomic<uint32_t> wake_event;
+    std::atomic<uint64_t> frames_shown;
+};
+
+extern HostState host;
+
+void host_sdl_fail_line(const char* what, const char* why);
+bool host_sdl_start_video(char* why, size_t why_size);
+void host_sdl_stop_video();
+int host_sdl_display_under_pointer();
+void host_sdl_apply_title();  // on the window's thread
+void host_sdl_close_window();
+void host_sdl_handle_event(const SDL_Event& event);
+void host_sdl_handle_key(const SDL_KeyboardEvent& key);
+void host_sdl_toggle_fullscreen();
+
+bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size);
+
+bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size);
+void host_sdl_close_gdi_window();
+void host_sdl_wake_gdi_thread();
+void host_sdl_gdi_window_event(const SDL_WindowEvent& window);

@@ -1,0 +1,185 @@
+// host_sdl_gdi.cpp - the "GDI" mode: a window thread that creates and owns the window, handles its
+// messages, paints the host's black surface on exposure and focus changes, and shows the copies
+// the GDI layer hands it (host_gdi.h).
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+
+#include "host_gdi.h"
+#include "host_sdl.h"
+
+// ---- module state ------------------------------------------------------------------------------
+
+static struct {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done;  // the window thread has opened the window or given up
+    bool opened;
+    char why[512];
+} opening;
+
+// ---- functions: the window thread --------------------------------------------------------------
+
+void host_sdl_wake_gdi_thread() {
+    SDL_Event wake = {};
+    wake.type = host.wake_event.load();
+    SDL_PushEvent(&wake);
+}
+
+// The host's own surface is black; it covers the client area until the viewer's next copy.
+static void paint_black() {
+    std::lock_guard<std::mutex> hold(host.lock);
+    if (host.surface_pixels == nullptr) return;
+    for (int y = 0; y < host.height; y++) {
+        std::memset(reinterpret_cast<char*>(host.surface_pixels) + static_cast<size_t>(y) * host.surface_pitch, 0,
+                    static_cast<size_t>(host.width) * 4);
+    }
+    SDL_UpdateWindowSurface(host.window);
+}
+
+void host_sdl_gdi_window_event(const SDL_WindowEvent& window) {
+    switch (window.event) {
+        case SDL_WINDOWEVENT_EXPOSED: paint_black(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            // Raised priority only while active; where the system refuses, it stays normal.
+            if (host.flags & HOST_RAISED_PRIORITY) SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+            paint_black();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (host.flags & HOST_RAISED_PRIORITY) SDL_SetThreadPriority(SDL_THREAD_PRIORITY_NORMAL);
+            paint_black();
+            break;
+        default: break;
+    }
+}
+
+static void finish_opening(bool opened, const char* why) {
+    std::lock_guard<std::mutex> hold(opening.lock);
+    opening.done = true;
+    opening.opened = opened;
+    std::snprintf(opening.why, sizeof opening.why, "%s", why);
+    opening.changed.notify_all();
+}
+
+static bool create_window(char* why, size_t why_size) {
+    if (!host_sdl_start_video(why, why_size)) return false;
+    host.wake_event.store(SDL_RegisterEvents(1));
+    // Straight to the X server through shared memory, not through an OpenGL renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const int display = host_sdl_display_under_pointer();
+    host.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                   host.width, host.height, SDL_WINDOW_HIDDEN);
+    SDL_Surface* surface = host.window != nullptr ? SDL_GetWindowSurface(host.window) : nullptr;
+    if (surface == nullptr || surface->format->BytesPerPixel != 4 || surface->w < host.width || surface->h < host.height) {
+        std::snprintf(why, why_size, "%s", surface == nullptr ? SDL_GetError() : "the window surface is not 32 bits a pixel");
+        host_sdl_close_window();
+        host_sdl_stop_video();
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> hold(host.lock);
+        host.surface_pixels = static_cast<uint32_t*>(surface->pixels);
+        host.surface_pitch = surface->pitch;
+    }
+    host_sdl_apply_title();
+    host.screensaver_was_enabled = SDL_IsScreenSaverEnabled();
+    SDL_DisableScreenSaver();
+    SDL_ShowWindow(host.window);
+    SDL_RaiseWindow(host.window);
+    paint_black();
+    host.handle.store(host.window);
+    return true;
+}
+
+static void show_pending_copy() {
+    std::lock_guard<std::mutex> hold(host.lock);
+    if (!host.present_pending) return;
+    host.present_pending = false;
+    SDL_UpdateWindowSurface(host.window);
+    host.frames_shown.fetch_add(1);
+}
+
+static void window_thread() {
+    char why[512] = "";
+    if (!create_window(why, sizeof why)) {
+        finish_opening(false, why);
+        return;
+    }
+    finish_opening(true, "");
+    while (!host.gdi_quit.load()) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 10)) {
+            do {
+                if (event.type != host.wake_event.load()) host_sdl_handle_event(event);
+            } while (SDL_PollEvent(&event));
+        }
+        bool title_changed = false;
+        {
+            std::lock_guard<std::mutex> hold(host.lock);
+            title_changed = host.title_changed;
+        }
+        if (title_changed) host_sdl_apply_title();
+        show_pending_copy();
+    }
+    {
+        std::lock_guard<std::mutex> hold(host.lock);
+        host.surface_pixels = nullptr;
+    }
+    host_sdl_close_window();
+    if (host.screensaver_was_enabled) SDL_EnableScreenSaver();
+    host_sdl_stop_video();
+}
+
+// ---- functions: the viewer's side --------------------------------------------------------------
+
+bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size) {
+    (void)width;
+    (void)height;  // already in host.width and host.height
+    opening.done = false;
+    host.gdi_quit.store(false);
+    host.gdi_thread = std::thread(window_thread);
+    std::unique_lock<std::mutex> hold(opening.lock);
+    opening.changed.wait(hold, [] { return opening.done; });
+    if (!opening.opened) {
+        hold.unlock();
+        host.gdi_thread.join();
+        std::snprintf(why, why_size, "%s", opening.why);
+        return false;
+    }
+    host.gdi_thread_running = true;
+    return true;
+}
+
+void host_sdl_close_gdi_window() {
+    host.gdi_quit.store(true);
+    host_sdl_wake_gdi_thread();
+    host.gdi_thread.join();
+    host.gdi_thread_running = false;
+}
+
+bool host_gdi_window_size(void* window, int* width, int* height) {
+    if (window == nullptr || window != host.handle.load()) return false;
+    *width = host.width;
+    *height = host.height;
+    return true;
+}
+
+void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, int stride) {
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> hold(host.lock);
+        if (host.surface_pixels == nullptr) return;
+        for (int row = 0; row < height; row++) {
+            char* line = reinterpret_cast<char*>(host.surface_pixels) + static_cast<size_t>(y + row) * host.surface_pitch;
+            std::memcpy(reinterpret_cast<uint32_t*>(line) + x, source + static_cast<size_t>(row) * stride,
+                        static_cast<size_t>(width) * 4);
+        }
+        wake = !host.present_pending;
+        host.present_pending = true;
+    }
+    if (wake) host_sdl_wake_gdi_thread();
+}
+
+uint64_t host_gdi_frames_shown() {
+    return host.frames_shown.load();
+}

@@ -1,0 +1,71 @@
+// host_sdl_gl.cpp - the OpenGL mode: a context current on the caller's thread, buffer swaps, and
+// full screen at the window's size where the display offers it.
+#include "host_sdl.h"
+
+#include <cstdio>
+
+bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size) {
+    const int display = host_sdl_display_under_pointer();
+    // Accelerated where the driver offers it, any otherwise.
+    static const int ACCELERATED_CHOICES[] = {1, -1};
+    for (int accelerated : ACCELERATED_CHOICES) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, accelerated);
+        host.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                       width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (host.window != nullptr) host.gl_context = SDL_GL_CreateContext(host.window);
+        if (host.gl_context != nullptr) break;
+        std::snprintf(why, why_size, "%s", SDL_GetError());
+        host_sdl_close_window();
+    }
+    if (host.window == nullptr) return false;
+    int depth_bits = 0;
+    int double_buffered = 0;
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth_bits);
+    SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &double_buffered);
+    if (depth_bits < 16 || double_buffered == 0) {
+        std::snprintf(why, why_size, "the OpenGL context has %d depth bits and %s buffering (16 and double needed)",
+                      depth_bits, double_buffered ? "double" : "single");
+        host_sdl_close_window();
+        return false;
+    }
+    SDL_GL_MakeCurrent(host.window, host.gl_context);
+    return true;
+}
+
+// Full screen at the window's own size, where the display offers that mode; else nothing changes.
+void host_sdl_toggle_fullscreen() {
+    if (host.flags & HOST_NO_FULLSCREEN) return;
+    if (host.fullscreen) {
+        SDL_SetWindowFullscreen(host.window, 0);
+        host.fullscreen = false;
+        return;
+    }
+    const int display = SDL_GetWindowDisplayIndex(host.window);
+    for (int i = 0; i < SDL_GetNumDisplayModes(display); i++) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != host.width || mode.h != host.height) continue;
+        if (SDL_SetWindowDisplayMode(host.window, &mode) == 0 && SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN) == 0) {
+            host.fullscreen = true;
+        } else {
+            SDL_SetWindowFullscreen(host.window, 0);
+        }
+        return;
+    }
+}
+
+void host_present() {
+    if (host.window == nullptr || host.gdi_thread_running) return;
+    SDL_GL_SwapWindow(host.window);
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) host_sdl_handle_event(event);
+}
