@@ -10,11 +10,13 @@
 #include <deque>
 
 #include "host.h"
+#include "host_gdi.h"
 
 std::string scripted_log_path;
 std::vector<std::string> scripted_keys;
 int scripted_open_result = 0;
 std::deque<double> scripted_clock;
+std::deque<WindowEvent> scripted_events;
 
 static std::string log_text;
 static std::deque<std::string> keys;
@@ -73,7 +75,26 @@ const char* host_read_key() {
     say("key " + std::to_string(current.size()) + (current == "\x1b" ? " escape" : ""));
     return current.c_str();
 }
-int host_next_event(WindowEvent*) { return 0; }
+int host_next_event(WindowEvent* record) {
+    if (scripted_events.empty()) {
+        say("event none");
+        return 0;
+    }
+    *record = scripted_events.front();
+    scripted_events.pop_front();
+    say("event " + std::to_string(record->type));
+    return 1;
+}
+bool host_gdi_window_size(void* window, int* width, int* height) {
+    if (window == nullptr || window != host_window_handle()) return false;
+    *width = 1200;
+    *height = 700;
+    return true;
+}
+void host_gdi_blit(int x, int y, int width, int height, const uint32_t*, int) {
+    say("blit " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height));
+}
+uint64_t host_gdi_frames_shown() { return 0; }
 double host_seconds() {
     if (!scripted_clock.empty()) {
         clock_now = scripted_clock.front();

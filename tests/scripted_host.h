@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "host.h"
+
 extern std::string scripted_log_path;
 extern std::vector<std::string> scripted_keys;  // what successive key reads find waiting
 extern int scripted_open_result;
 extern std::deque<double> scripted_clock;  // successive host_seconds readings; the last one repeats
 std::string scripted_take_log();          // what was logged so far, cleared
+extern std::deque<WindowEvent> scripted_events;  // what successive host_next_event calls find

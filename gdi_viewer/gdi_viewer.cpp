@@ -1,0 +1,84 @@
+// gdi_viewer.cpp - treeview_gdi: start-up, canvas, emitter, frame loop and shutdown.
+#include "gdi_viewer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "host.h"
+
+double sway_clock = GDI_TREE_VARIANT.clock_start;
+
+int32_t gdi_coordinate(float value) {
+    // nearbyint rounds in the current mode, which is to nearest with ties to even.
+    const float rounded = std::nearbyint(value);
+    if (!(rounded > -2147483648.0f)) return INT32_MIN;  // NaN or below the range
+    if (rounded >= 2147483648.0f) return INT32_MAX;
+    return static_cast<int32_t>(rounded);
+}
+
+void emit_square(HDC canvas_dc, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
+    BeginPath(canvas_dc);
+    MoveToEx(canvas_dc, gdi_coordinate(p1.x), gdi_coordinate(p1.y), nullptr);
+    LineTo(canvas_dc, gdi_coordinate(p2.x), gdi_coordinate(p2.y));
+    LineTo(canvas_dc, gdi_coordinate(p3.x), gdi_coordinate(p3.y));
+    LineTo(canvas_dc, gdi_coordinate(p4.x), gdi_coordinate(p4.y));
+    LineTo(canvas_dc, gdi_coordinate(p1.x), gdi_coordinate(p1.y));
+    EndPath(canvas_dc);
+    SetDCBrushColor(canvas_dc, gdi_square_colour(depth));
+    FillPath(canvas_dc);
+}
+
+void draw_tree(HDC canvas_dc, float x1, float y1, float x2, float y2, uint8_t depth) {
+    generate_tree<GDI_TREE_VARIANT, emit_square>(canvas_dc, x1, y1, x2, y2, depth);
+}
+
+void clear_canvas(HDC canvas_dc) {
+    BitBlt(canvas_dc, 0, 0, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, canvas_dc, 0, 0, WHITENESS);
+}
+
+void treeview_gdi_main(int argc, char** argv) {
+    host_init(argc, argv);
+    host_select_driver("GDI");
+    // With no window no key or close request could ever end the loop: end here instead (the host
+    // has said why).
+    if (host_open_window(GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, GDI_COLOUR_DEPTH, 1, GDI_WINDOW_FLAGS, 0) != 0) host_shutdown(1);
+    const char* caption_base = GDI_CAPTION_BASE;
+    host_set_title(caption_base);
+    HWND window = static_cast<HWND>(host_window_handle());
+    HDC window_dc = GetDC(window);
+    HBITMAP canvas_bitmap = CreateCompatibleBitmap(window_dc, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
+    HDC canvas_dc = CreateCompatibleDC(window_dc);
+    HGDIOBJ saved_bitmap = SelectObject(canvas_dc, canvas_bitmap);
+    HGDIOBJ saved_brush = SelectObject(canvas_dc, GetStockObject(DC_BRUSH));
+    HGDIOBJ saved_pen = SelectObject(canvas_dc, GetStockObject(DC_PEN));
+    clear_canvas(canvas_dc);
+    uint32_t frames_this_second = 0;
+    WindowEvent event = {};
+    double window_start = host_seconds();
+
+    for (;;) {
+        clear_canvas(canvas_dc);
+        draw_tree(canvas_dc, GDI_TREE_VARIANT.base_start.x, GDI_TREE_VARIANT.base_start.y, GDI_TREE_VARIANT.base_end.x,
+                  GDI_TREE_VARIANT.base_end.y, GDI_TREE_VARIANT.depth);
+        BitBlt(window_dc, 0, 0, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, canvas_dc, 0, 0, SRCCOPY);
+        if (host_seconds() - window_start > GDI_TITLE_WINDOW_SECONDS) {
+            char caption[64];
+            std::snprintf(caption, sizeof caption, "%s%u", caption_base, frames_this_second);
+            host_set_title(caption);
+            frames_this_second = 0;
+            window_start = host_seconds();
+        } else {
+            frames_this_second++;
+        }
+        if (host_next_event(&event) && (event.type == HOST_EVENT_KEY_DOWN || event.type == HOST_EVENT_CLOSE)) break;
+        host_sleep_ms(GDI_FRAME_PAUSE_MS);
+    }
+
+    SelectObject(canvas_dc, saved_bitmap);
+    ReleaseDC(window, window_dc);
+    DeleteObject(canvas_bitmap);
+    SelectObject(canvas_dc, saved_brush);
+    SelectObject(canvas_dc, saved_pen);
+    DeleteDC(canvas_dc);
+    host_shutdown(0);
+}
