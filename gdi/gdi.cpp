@@ -362,19 +362,60 @@ BOOL EndPath(HDC dc) {
 
 // ---- functions: the fill -----------------------------------------------------------------------
 
-// ceil(numerator / denominator) for a positive denominator, exactly.
-static int64_t ceil_div(__int128 numerator, __int128 denominator) {
+// An edge met by the sample rows y0 <= y < y1 (top ends count, bottom ends do not). Its crossing
+// with row y is x0 + (y - y0) * (x1 - x0) / (y1 - y0); `left` is the ceiling of that, exactly:
+// pixel x lies right of (or on) the crossing when x >= left. Rows advance it by whole-number
+// quotient and remainder steps, so no rounding ever accumulates.
+struct Edge {
+    int64_t y0;
+    int64_t y1;
+    int64_t left;       // ceil(crossing) at the current row
+    int64_t remainder;  // the crossing's fraction, in 0 .. dy - 1 (scaled by dy)
+    int64_t dy;
+    int64_t step;       // floor(dx / dy)
+    int64_t step_remainder;
+};
+
+static int64_t floor_div(__int128 numerator, int64_t denominator, int64_t* remainder) {
+    if (numerator >= INT64_MIN && numerator <= INT64_MAX) {  // the common case, without 128-bit division
+        const int64_t n = static_cast<int64_t>(numerator);
+        int64_t quotient = n / denominator;
+        int64_t rest = n % denominator;
+        if (rest < 0) {
+            quotient--;
+            rest += denominator;
+        }
+        *remainder = rest;
+        return quotient;
+    }
     __int128 quotient = numerator / denominator;
-    if (numerator % denominator != 0 && numerator > 0) quotient++;
-    if (quotient > INT64_MAX / 2) return INT64_MAX / 2;
-    if (quotient < INT64_MIN / 2) return INT64_MIN / 2;
+    __int128 rest = numerator % denominator;
+    if (rest < 0) {
+        quotient--;
+        rest += denominator;
+    }
+    *remainder = static_cast<int64_t>(rest);
     return static_cast<int64_t>(quotient);
 }
 
+static void start_edge(Edge& edge, int64_t x0, int64_t x1, int64_t row) {
+    const int64_t dx = x1 - x0;
+    // ceil(t / dy) = floor((t + dy - 1) / dy) with t = (row - y0) * dx.
+    const __int128 t = static_cast<__int128>(row - edge.y0) * dx + (edge.dy - 1);
+    edge.left = x0 + floor_div(t, edge.dy, &edge.remainder);
+    edge.step = floor_div(dx, edge.dy, &edge.step_remainder);
+}
+
+static void next_row(Edge& edge) {
+    edge.left += edge.step;
+    edge.remainder += edge.step_remainder;
+    if (edge.remainder >= edge.dy) {
+        edge.left++;
+        edge.remainder -= edge.dy;
+    }
+}
+
 static void fill_polygon(const Path& path, uint32_t* pixels, int width, int height, uint32_t colour) {
-    struct Edge {
-        int64_t x0, y0, x1, y1;  // y0 < y1
-    };
     Edge edges[PATH_POINTS];
     int edge_count = 0;
     int64_t y_min = INT64_MAX;
@@ -395,7 +436,11 @@ static void fill_polygon(const Path& path, uint32_t* pixels, int width, int heig
             std::swap(x0, x1);
             std::swap(y0, y1);
         }
-        edges[edge_count++] = {x0, y0, x1, y1};
+        Edge& edge = edges[edge_count++];
+        edge.y0 = y0;
+        edge.y1 = y1;
+        edge.dy = y1 - y0;
+        start_edge(edge, x0, x1, std::max<int64_t>(y0, 0));
         y_min = std::min(y_min, y0);
         y_max = std::max(y_max, y1);
     }
@@ -403,16 +448,14 @@ static void fill_polygon(const Path& path, uint32_t* pixels, int width, int heig
     const int64_t first_row = std::max<int64_t>(y_min, 0);
     const int64_t end_row = std::min<int64_t>(y_max, height);
     for (int64_t y = first_row; y < end_row; y++) {
-        // A row at y meets an edge when y0 <= y < y1: top ends count, bottom ends do not. Pixel x
-        // is inside when an odd number of crossings lie at or left of it, i.e. ceil(cx) <= x.
+        // Pixel x is inside when an odd number of crossings lie at or left of it.
         int64_t crossings[PATH_POINTS];
         int count = 0;
         for (int e = 0; e < edge_count; e++) {
-            const Edge& edge = edges[e];
+            Edge& edge = edges[e];
             if (y < edge.y0 || y >= edge.y1) continue;
-            const __int128 dy = edge.y1 - edge.y0;
-            const __int128 numerator = static_cast<__int128>(edge.x0) * dy + static_cast<__int128>(y - edge.y0) * (edge.x1 - edge.x0);
-            const int64_t cx = ceil_div(numerator, dy);
+            const int64_t cx = edge.left;
+            next_row(edge);
             int at = count++;
             while (at > 0 && crossings[at - 1] > cx) {
                 crossings[at] = crossings[at - 1];

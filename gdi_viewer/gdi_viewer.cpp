@@ -1,7 +1,8 @@
 // gdi_viewer.cpp - treeview_gdi: start-up, canvas, emitter, frame loop and shutdown.
 #include "gdi_viewer.h"
 
-#include <cmath>
+#include <xmmintrin.h>
+
 #include <cstdio>
 
 #include "host.h"
@@ -9,11 +10,10 @@
 double sway_clock = GDI_TREE_VARIANT.clock_start;
 
 int32_t gdi_coordinate(float value) {
-    // nearbyint rounds in the current mode, which is to nearest with ties to even.
-    const float rounded = std::nearbyint(value);
-    if (!(rounded > -2147483648.0f)) return INT32_MIN;  // NaN or below the range
-    if (rounded >= 2147483648.0f) return INT32_MAX;
-    return static_cast<int32_t>(rounded);
+    // The SSE conversion rounds in the current mode, which is to nearest with ties to even; it
+    // gives INT32_MIN for NaN and for anything out of range, so only the top needs clamping.
+    if (value >= 2147483648.0f) return INT32_MAX;
+    return _mm_cvtss_si32(_mm_set_ss(value));
 }
 
 void emit_square(HDC canvas_dc, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {

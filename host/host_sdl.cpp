@@ -3,6 +3,7 @@
 // mode's window thread in host_sdl_gdi.cpp, the keyboard in host_sdl_keys.cpp.
 #include "host_sdl.h"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,6 +42,8 @@ void host_init(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The screen saver is switched off only while the window is open, by host_open_window.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Pauses end when asked, not up to 50 us later: the frame loops sleep 10 ms a pass.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     host.ticks_only = frequency == 0;
     host.seconds_per_tick = host.ticks_only ? 0.001 : 1.0 / static_cast<double>(frequency);

@@ -1,6 +1,8 @@
 // host_sdl_gdi.cpp - the "GDI" mode: a window thread that creates and owns the window, handles its
 // messages, paints the host's black surface on exposure and focus changes, and shows the copies
 // the GDI layer hands it (host_gdi.h).
+#include <emmintrin.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -157,6 +159,20 @@ void host_sdl_close_gdi_window() {
     host.gdi_thread_running = false;
 }
 
+// The window thread's X server reads these lines next, from another core: streaming stores skip
+// fetching lines that are about to be overwritten whole.
+static void copy_row(uint32_t* to, const uint32_t* from, int count) {
+    int i = 0;
+    while (i < count && (reinterpret_cast<uintptr_t>(to + i) & 15) != 0) {
+        to[i] = from[i];
+        i++;
+    }
+    for (; i + 4 <= count; i += 4) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    }
+    for (; i < count; i++) to[i] = from[i];
+}
+
 bool host_gdi_window_size(void* window, int* width, int* height) {
     if (window == nullptr || window != host.handle.load()) return false;
     *width = host.width;
@@ -171,9 +187,9 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
         if (host.surface_pixels == nullptr) return;
         for (int row = 0; row < height; row++) {
             char* line = reinterpret_cast<char*>(host.surface_pixels) + static_cast<size_t>(y + row) * host.surface_pitch;
-            std::memcpy(reinterpret_cast<uint32_t*>(line) + x, source + static_cast<size_t>(row) * stride,
-                        static_cast<size_t>(width) * 4);
+            copy_row(reinterpret_cast<uint32_t*>(line) + x, source + static_cast<size_t>(row) * stride, width);
         }
+        _mm_sfence();
         wake = !host.present_pending;
         host.present_pending = true;
     }

@@ -1,0 +1,139 @@
+// treeview_gdi's pass: one canvas frame (white fill and 4,095 path fills through our GDI layer),
+// the same polygons filled by our layer and by cairo (antialiasing off) into a 1200 x 700 image,
+// and the present path: a BitBlt into the window until the window thread has shown it.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "gdi_viewer.h"
+#include "host.h"
+#include "host_gdi.h"
+#include "support/xsession.h"
+
+namespace {
+
+struct Quad {
+    POINT p[4];
+    COLORREF colour;
+};
+
+std::vector<Quad> quads;
+
+void record_quad(std::vector<Quad>* out, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
+    out->push_back({{{gdi_coordinate(p1.x), gdi_coordinate(p1.y)},
+                     {gdi_coordinate(p2.x), gdi_coordinate(p2.y)},
+                     {gdi_coordinate(p3.x), gdi_coordinate(p3.y)},
+                     {gdi_coordinate(p4.x), gdi_coordinate(p4.y)}},
+                    gdi_square_colour(depth)});
+}
+
+struct Canvas {
+    HDC dc;
+    HBITMAP bitmap;
+};
+
+Canvas make_canvas() {
+    Canvas canvas;
+    canvas.dc = CreateCompatibleDC(nullptr);
+    canvas.bitmap = CreateCompatibleBitmap(canvas.dc, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
+    SelectObject(canvas.dc, canvas.bitmap);
+    SelectObject(canvas.dc, GetStockObject(DC_BRUSH));
+    SelectObject(canvas.dc, GetStockObject(DC_PEN));
+    return canvas;
+}
+
+void gdi_canvas_frame(benchmark::State& state) {
+    Canvas canvas = make_canvas();
+    for (auto _ : state) {
+        sway_clock = GDI_TREE_VARIANT.clock_start;  // the same tree every time
+        clear_canvas(canvas.dc);
+        draw_tree(canvas.dc, 550.0f, 700.0f, 650.0f, 700.0f, 11);
+    }
+}
+BENCHMARK(gdi_canvas_frame)->Unit(benchmark::kMicrosecond);
+
+void gdi_fill(benchmark::State& state) {
+    Canvas canvas = make_canvas();
+    for (auto _ : state) {
+        clear_canvas(canvas.dc);
+        for (const Quad& q : quads) {
+            BeginPath(canvas.dc);
+            MoveToEx(canvas.dc, q.p[0].x, q.p[0].y, nullptr);
+            LineTo(canvas.dc, q.p[1].x, q.p[1].y);
+            LineTo(canvas.dc, q.p[2].x, q.p[2].y);
+            LineTo(canvas.dc, q.p[3].x, q.p[3].y);
+            LineTo(canvas.dc, q.p[0].x, q.p[0].y);
+            EndPath(canvas.dc);
+            SetDCBrushColor(canvas.dc, q.colour);
+            FillPath(canvas.dc);
+        }
+    }
+}
+BENCHMARK(gdi_fill)->Unit(benchmark::kMicrosecond);
+
+void cairo_fill(benchmark::State& state) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    for (auto _ : state) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        for (const Quad& q : quads) {
+            cairo_move_to(cr, q.p[0].x, q.p[0].y);
+            cairo_line_to(cr, q.p[1].x, q.p[1].y);
+            cairo_line_to(cr, q.p[2].x, q.p[2].y);
+            cairo_line_to(cr, q.p[3].x, q.p[3].y);
+            cairo_close_path(cr);
+            cairo_set_source_rgb(cr, (q.colour & 0xFF) / 255.0, (q.colour >> 8 & 0xFF) / 255.0, (q.colour >> 16 & 0xFF) / 255.0);
+            cairo_fill(cr);
+        }
+        cairo_surface_flush(surface);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(cairo_fill)->Unit(benchmark::kMicrosecond);
+
+HDC window_dc = nullptr;
+
+void gdi_present(benchmark::State& state) {
+    Canvas canvas = make_canvas();
+    clear_canvas(canvas.dc);
+    for (auto _ : state) {
+        const uint64_t shown = host_gdi_frames_shown();
+        BitBlt(window_dc, 0, 0, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, canvas.dc, 0, 0, SRCCOPY);
+        while (host_gdi_frames_shown() == shown) {
+        }
+    }
+}
+BENCHMARK(gdi_present)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    XSession session = {};
+    if (std::getenv("DISPLAY") == nullptr) {
+        if (!xsession_start(&session)) return 1;
+        setenv("DISPLAY", session.display_name.c_str(), 1);
+    }
+    static char name[] = "bench_gdi";
+    char* args[] = {name, nullptr};
+    host_init(1, args);
+    host_select_driver("GDI");
+    if (host_open_window(GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, 24, 1, 0x84, 0) != 0) return 1;
+    window_dc = GetDC(static_cast<HWND>(host_window_handle()));
+    sway_clock = GDI_TREE_VARIANT.clock_start;
+    generate_tree<GDI_TREE_VARIANT, record_quad>(&quads, 550.0f, 700.0f, 650.0f, 700.0f, 11);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::atexit([] {});
+    if (session.server_pid != 0) {
+        static XSession* to_stop = &session;
+        std::atexit([] { xsession_stop(to_stop); });
+    }
+    host_shutdown(0);
+}

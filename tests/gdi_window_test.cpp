@@ -1,0 +1,163 @@
+// treeview_gdi as a user meets it: a real window on a private X server, real keys, a real close
+// request, covering and focus changes, and what the window shows compared with the canvas.
+#include <gtest/gtest.h>  // before Xlib, whose macros clash with it
+#include <X11/keysym.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <regex>
+
+#include "gdi_viewer.h"
+#include "support/xsession.h"
+
+namespace {
+
+XSession session;
+
+void pause_for(double seconds) {
+    const double end = monotonic_seconds() + seconds;
+    while (monotonic_seconds() < end) usleep(10000);
+}
+
+// The frame (1 = the first after start) whose canvas equals the pixels, or 0 when none of the
+// first `frames` does.
+int matching_frame(const Pixels& shot, int frames) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(DC_BRUSH));
+    sway_clock = GDI_TREE_VARIANT.clock_start;
+    int found = 0;
+    for (int frame = 1; frame <= frames && found == 0; frame++) {
+        clear_canvas(dc);
+        draw_tree(dc, 550.0f, 700.0f, 650.0f, 700.0f, 11);
+        int width = 0;
+        int height = 0;
+        const uint32_t* pixels = gdi_bitmap_pixels(dc, &width, &height);
+        if (std::equal(shot.rgb.begin(), shot.rgb.end(), pixels)) found = frame;
+    }
+    SelectObject(dc, old_bitmap);
+    SelectObject(dc, old_brush);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return found;
+}
+
+class GdiWindow : public ::testing::Test {
+protected:
+    ChildProcess child = {};
+    Window window = 0;
+
+    void start() {
+        ASSERT_TRUE(child_start(&child, TREEVIEW_GDI_PATH, {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+        window = find_window_of(session.display, child.pid, 30.0);
+        ASSERT_NE(window, 0u) << child_stderr(&child);
+    }
+    void TearDown() override { child_kill(&child); }
+    void expect_exit_status(int expected) {
+        const int status = child_wait(&child, 20.0);
+        ASSERT_NE(status, -1) << "still running";
+        ASSERT_TRUE(WIFEXITED(status)) << status << " " << child_stderr(&child);
+        EXPECT_EQ(WEXITSTATUS(status), expected) << child_stderr(&child);
+    }
+    // Freezes the program, reads the window and finds the frame it shows.
+    int frame_on_screen() {
+        kill(child.pid, SIGSTOP);
+        const Pixels shot = grab_window(session.display, window);
+        kill(child.pid, SIGCONT);
+        EXPECT_EQ(shot.width, GDI_WINDOW_WIDTH);
+        EXPECT_EQ(shot.height, GDI_WINDOW_HEIGHT);
+        if (shot.width != GDI_WINDOW_WIDTH || shot.height != GDI_WINDOW_HEIGHT) return 0;
+        return matching_frame(shot, 5000);
+    }
+};
+
+TEST_F(GdiWindow, CaptionBeforeAndAfterTheFirstUpdate) {
+    start();
+    const double seen = monotonic_seconds();
+    std::string caption;
+    while (monotonic_seconds() < seen + 0.5 && (caption = window_caption(session.display, window)) == "treeview_gdi") usleep(2000);
+    if (monotonic_seconds() < seen + 0.8) {
+        EXPECT_EQ(caption, "GDI Verdalune v2.5 / FPS: ");
+    }
+    pause_for(2.5);
+    caption = window_caption(session.display, window);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(caption, match, std::regex("GDI Verdalune v2\\.5 / FPS: (0|[1-9][0-9]*)"))) << caption;
+    std::cout << "caption after 2.5 s: " << caption << "\n";
+    EXPECT_LT(std::stoi(match[1]), 100) << "the 10 ms pause caps a window below 100 passes";
+    send_key(session.display, window, XK_a);
+    expect_exit_status(0);
+}
+
+TEST_F(GdiWindow, WindowShowsTheCanvas) {
+    start();
+    int width = 0;
+    int height = 0;
+    window_client_size(session.display, window, &width, &height);
+    EXPECT_EQ(width, 1200);
+    EXPECT_EQ(height, 700);
+    pause_for(1.0);
+    EXPECT_GT(frame_on_screen(), 0) << "the window shows no frame's canvas";
+    send_key(session.display, window, XK_space);
+    expect_exit_status(0);
+}
+
+TEST_F(GdiWindow, WholePictureAgainAfterCoveringAndFocusChanges) {
+    start();
+    pause_for(0.5);
+    Display* display = session.display;
+    Window cover = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1920, 1080, 0, 0, 0);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    pause_for(0.3);
+    XUnmapWindow(display, cover);
+    XSync(display, False);
+    pause_for(0.3);
+    EXPECT_GT(frame_on_screen(), 0) << "not the whole picture after uncovering";
+
+    XMapWindow(display, cover);
+    XLowerWindow(display, cover);
+    XSync(display, False);
+    pause_for(0.2);
+    XSetInputFocus(display, cover, RevertToParent, CurrentTime);
+    XSync(display, False);
+    pause_for(0.2);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    pause_for(0.3);
+    EXPECT_GT(frame_on_screen(), 0) << "not the whole picture after a focus change";
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    send_key(session.display, window, XK_Return);
+    expect_exit_status(0);
+}
+
+TEST_F(GdiWindow, CloseRequestEndsIt) {
+    start();
+    send_close_request(session.display, window);
+    expect_exit_status(0);
+}
+
+TEST(GdiNoDisplay, SaysWhyAndEndsWithStatusOne) {
+    ChildProcess child = {};
+    ASSERT_TRUE(child_start(&child, TREEVIEW_GDI_PATH, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    const int status = child_wait(&child, 20.0);
+    ASSERT_NE(status, -1);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(child_stderr(&child), "treeview_gdi: cannot open the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+    child_kill(&child);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!xsession_start(&session)) return 1;
+    const int result = RUN_ALL_TESTS();
+    xsession_stop(&session);
+    return result;
+}
