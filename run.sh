@@ -61,7 +61,8 @@ import -window "$window" "$shot"
 caption=$(xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/')
 echo "screenshot: $(pwd)/$shot"
 echo "last caption: $caption"
-xdotool key --window "$window" Escape
+# The program may be gone before the key is released (treeview_gdi ends on the press).
+xdotool key --window "$window" Escape 2>/dev/null || true
 wait "$program_pid" && status=0 || status=$?
 program_pid=
 echo "$program ended with exit status $status"

@@ -4,12 +4,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target bench_core bench_gl_frame >/dev/null
+cmake --build --preset release -j "$(nproc)" --target bench_core bench_gl_frame bench_gdi >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 build/release/tests/bench_core --benchmark_format=csv >"$out/core.csv" 2>/dev/null
 build/release/tests/bench_gl_frame --benchmark_format=csv >"$out/gl.csv" 2>/dev/null
+build/release/tests/bench_gdi --benchmark_format=csv >"$out/gdi.csv" 2>/dev/null
 
 # CSV columns: name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,
 # label,error_occurred,error_message[,counters...]
@@ -32,10 +33,15 @@ awk -F, '
     printf "%-34s %11.2f ms\n", "OpenGL frame, viewer", v["gl_frame", "viewer_ms"]
     printf "%-34s %11.2f ms\n", "OpenGL frame, without statistics", v["gl_frame", "plain_ms"]
     printf "%-34s %11.2f ms\n", "OpenGL frame, driver calls alone", v["gl_frame", "driver_ms"]
+    printf "%-34s %11.1f us\n", "GDI canvas frame (clear + tree)", t["gdi_canvas_frame"]
+    printf "%-34s %11.1f us\n", "4,095 fills, our GDI layer", t["gdi_fill"]
+    printf "%-34s %11.1f us\n", "4,095 fills, cairo (no antialias)", t["cairo_fill"]
+    printf "%-34s %11.1f us\n", "GDI present (BitBlt until shown)", t["gdi_present"]
     print ""
     printf "%-34s %12.2fx\n", "fast_sin / std::sin", ips["fast_sin"] / ips["std_sin"]
     printf "%-34s %12.2fx\n", "fast_cos / std::cos", ips["fast_cos"] / ips["std_cos"]
     printf "%-34s %12.2fx\n", "draw_tree fast / std", ips["draw_tree_fast"] / ips["draw_tree_std"]
     printf "%-34s %11.2f %%\n", "host + viewer added to the driver", v["gl_frame", "added_pct"]
     printf "%-34s %11.2f %%\n", "caption statistics added", v["gl_frame", "statistics_pct"]
-  }' "$out/core.csv" "$out/gl.csv"
+    printf "%-34s %12.2fx\n", "our fill time / cairo fill time", t["gdi_fill"] / t["cairo_fill"]
+  }' "$out/core.csv" "$out/gl.csv" "$out/gdi.csv"
