@@ -19,10 +19,7 @@
 namespace {
 
 int failures = 0;
-XSession session = {};
-
-// After host_shutdown has closed the window, not before.
-void stop_server() { xsession_stop(&session); }
+XSession session = {};  // the test's own connection, for input and reading the window
 
 #define CHECK(condition, ...)                                             \
     do {                                                                  \
@@ -145,9 +142,10 @@ void run() {
 }  // namespace
 
 int main() {
-    if (!xsession_start(&session)) return 1;
-    std::atexit(stop_server);
-    setenv("DISPLAY", session.display_name.c_str(), 1);
+    unsetenv("DISPLAY");
+    if (!xsession_for_this_process()) return 1;
+    session.display = XOpenDisplay(nullptr);
+    if (session.display == nullptr) return 1;
     run();
     std::fprintf(stderr, "%s\n", failures == 0 ? "all checks passed" : "checks failed");
     host_shutdown(failures == 0 ? 0 : 1);

@@ -1,20 +1,19 @@
 // treeview_gdi as a user meets it: a real window on a private X server, real keys, a real close
 // request, covering and focus changes, and what the window shows compared with the canvas.
-#include <gtest/gtest.h>  // before Xlib, whose macros clash with it
+#include "support/viewer_window.h"
+
 #include <X11/keysym.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <iostream>
 #include <regex>
 
 #include "gdi_viewer.h"
-#include "support/xsession.h"
-
-namespace {
 
 XSession session;
+
+namespace {
 
 void pause_for(double seconds) {
     const double end = monotonic_seconds() + seconds;
@@ -45,23 +44,10 @@ int matching_frame(const Pixels& shot, int frames) {
     return found;
 }
 
-class GdiWindow : public ::testing::Test {
+class GdiWindow : public ViewerWindow {
 protected:
-    ChildProcess child = {};
-    Window window = 0;
+    const char* program() const override { return TREEVIEW_GDI_PATH; }
 
-    void start() {
-        ASSERT_TRUE(child_start(&child, TREEVIEW_GDI_PATH, {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
-        window = find_window_of(session.display, child.pid, 30.0);
-        ASSERT_NE(window, 0u) << child_stderr(&child);
-    }
-    void TearDown() override { child_kill(&child); }
-    void expect_exit_status(int expected) {
-        const int status = child_wait(&child, 20.0);
-        ASSERT_NE(status, -1) << "still running";
-        ASSERT_TRUE(WIFEXITED(status)) << status << " " << child_stderr(&child);
-        EXPECT_EQ(WEXITSTATUS(status), expected) << child_stderr(&child);
-    }
     // Freezes the program, reads the window and finds the frame it shows.
     int frame_on_screen() {
         kill(child.pid, SIGSTOP);
@@ -142,22 +128,12 @@ TEST_F(GdiWindow, CloseRequestEndsIt) {
 }
 
 TEST(GdiNoDisplay, SaysWhyAndEndsWithStatusOne) {
-    ChildProcess child = {};
-    ASSERT_TRUE(child_start(&child, TREEVIEW_GDI_PATH, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
-    const int status = child_wait(&child, 20.0);
-    ASSERT_NE(status, -1);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(child_stderr(&child), "treeview_gdi: cannot open the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
-    child_kill(&child);
+    EXPECT_EQ(expect_window_failure(TREEVIEW_GDI_PATH, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
+              "treeview_gdi: cannot open the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!xsession_start(&session)) return 1;
-    const int result = RUN_ALL_TESTS();
-    xsession_stop(&session);
-    return result;
+    return xsession_test_main(argc, argv);
 }

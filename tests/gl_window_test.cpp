@@ -1,38 +1,20 @@
 // treeview_gl as a user meets it: a real window on a private X server, real keys and a real close
 // request, pixels read back from the server.
+#include "support/viewer_window.h"
+
 #include <X11/keysym.h>
-#include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <regex>
 
-#include "support/xsession.h"
+XSession session;
 
 namespace {
 
-XSession session;
-
-class GlWindow : public ::testing::Test {
+class GlWindow : public ViewerWindow {
 protected:
-    ChildProcess child = {};
-    Window window = 0;
-
-    void start(const std::vector<std::string>& more_env = {}) {
-        std::vector<std::string> env = {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-        env.insert(env.end(), more_env.begin(), more_env.end());
-        ASSERT_TRUE(child_start(&child, TREEVIEW_GL_PATH, env));
-        window = find_window_of(session.display, child.pid, 30.0);
-        ASSERT_NE(window, 0u) << child_stderr(&child);
-    }
-    void TearDown() override { child_kill(&child); }
-    void expect_exit_status(int expected) {
-        const int status = child_wait(&child, 20.0);
-        ASSERT_NE(status, -1) << "still running";
-        ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), expected);
-    }
+    const char* program() const override { return TREEVIEW_GL_PATH; }
 };
 
 TEST_F(GlWindow, OpensAtItsSizeWithTheProgramNameAsCaption) {
@@ -148,36 +130,17 @@ TEST_F(GlWindow, SigtermEndsItAsASignalDoes) {
 }
 
 TEST(GlNoDisplay, SaysWhyAndEndsWithStatusOne) {
-    ChildProcess child = {};
-    ASSERT_TRUE(child_start(&child, TREEVIEW_GL_PATH, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
-    const int status = child_wait(&child, 20.0);
-    ASSERT_NE(status, -1);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(child_stderr(&child),
+    EXPECT_EQ(expect_window_failure(TREEVIEW_GL_PATH, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
               "treeview_gl: cannot open an OpenGL window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
-    child_kill(&child);
 }
 
 TEST(GlNoDisplay, UnreachableDisplayIsAFailureToo) {
-    ChildProcess child = {};
-    ASSERT_TRUE(child_start(&child, TREEVIEW_GL_PATH, {"DISPLAY=:4711", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
-    const int status = child_wait(&child, 20.0);
-    ASSERT_NE(status, -1);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string text = child_stderr(&child);
-    EXPECT_EQ(text.rfind("treeview_gl: cannot open an OpenGL window: ", 0), 0u) << text;
-    EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;
-    child_kill(&child);
+    const std::string text = expect_window_failure(TREEVIEW_GL_PATH, {"DISPLAY=:4711", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_EQ(text, "treeview_gl: cannot open an OpenGL window: the display :4711 cannot be reached\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!xsession_start(&session)) return 1;
-    const int result = RUN_ALL_TESTS();
-    xsession_stop(&session);
-    return result;
+    return xsession_test_main(argc, argv);
 }

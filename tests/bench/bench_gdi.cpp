@@ -115,11 +115,7 @@ BENCHMARK(gdi_present)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    XSession session = {};
-    if (std::getenv("DISPLAY") == nullptr) {
-        if (!xsession_start(&session)) return 1;
-        setenv("DISPLAY", session.display_name.c_str(), 1);
-    }
+    if (!xsession_for_this_process()) return 1;
     static char name[] = "bench_gdi";
     char* args[] = {name, nullptr};
     host_init(1, args);
@@ -130,10 +126,5 @@ int main(int argc, char** argv) {
     generate_tree<GDI_TREE_VARIANT, record_quad>(&quads, 550.0f, 700.0f, 650.0f, 700.0f, 11);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::atexit([] {});
-    if (session.server_pid != 0) {
-        static XSession* to_stop = &session;
-        std::atexit([] { xsession_stop(to_stop); });
-    }
     host_shutdown(0);
 }

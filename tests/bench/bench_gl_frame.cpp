@@ -93,11 +93,7 @@ BENCHMARK(gl_frame)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    XSession session = {};
-    if (std::getenv("DISPLAY") == nullptr) {
-        if (!xsession_start(&session)) return 1;
-        setenv("DISPLAY", session.display_name.c_str(), 1);
-    }
+    if (!xsession_for_this_process()) return 1;
     static char name[] = "bench_gl_frame";
     char* args[] = {name, nullptr};
     host_init(1, args);
@@ -106,6 +102,5 @@ int main(int argc, char** argv) {
     generate_tree<GL_TREE_VARIANT, record_square>(&recorded, 540.0f, 700.0f, 660.0f, 700.0f, 16);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (session.server_pid != 0) xsession_stop(&session);
-    return 0;
+    host_shutdown(0);
 }

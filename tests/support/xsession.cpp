@@ -79,6 +79,18 @@ void xsession_stop(XSession* session) {
     session->server_pid = 0;
 }
 
+static XSession process_session = {};
+
+static void stop_process_session() { xsession_stop(&process_session); }
+
+bool xsession_for_this_process() {
+    if (std::getenv("DISPLAY") != nullptr) return true;
+    if (!xsession_start(&process_session)) return false;
+    setenv("DISPLAY", process_session.display_name.c_str(), 1);
+    std::atexit(stop_process_session);
+    return true;
+}
+
 bool child_start(ChildProcess* child, const std::string& program, const std::vector<std::string>& env_changes) {
     char path[] = "/tmp/treeview_child_XXXXXX";
     const int fd = mkstemp(path);

@@ -18,6 +18,9 @@ struct XSession {
 // Starts Xvfb on a free display (1920 x 1080 x 24); false with a message on stderr on failure.
 bool xsession_start(XSession* session);
 void xsession_stop(XSession* session);
+// Where DISPLAY is unset: starts a private server, points DISPLAY at it and stops it at exit (after
+// anything the program closes on its way out). False with a message when it cannot start.
+bool xsession_for_this_process();
 
 struct ChildProcess {
     pid_t pid;

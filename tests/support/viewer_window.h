@@ -1,0 +1,58 @@
+// viewer_window.h - what the real-window tests of both programs share: a private X server for the
+// test program, a viewer started on it, its window found, its exit awaited.
+#pragma once
+
+#include <gtest/gtest.h>  // before Xlib, whose macros clash with it
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "support/xsession.h"
+
+extern XSession session;  // started by xsession_test_main
+
+class ViewerWindow : public ::testing::Test {
+protected:
+    ChildProcess child = {};
+    Window window = 0;
+
+    virtual const char* program() const = 0;
+
+    void start(const std::vector<std::string>& more_env = {}) {
+        std::vector<std::string> env = {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        env.insert(env.end(), more_env.begin(), more_env.end());
+        ASSERT_TRUE(child_start(&child, program(), env));
+        window = find_window_of(session.display, child.pid, 30.0);
+        ASSERT_NE(window, 0u) << child_stderr(&child);
+    }
+    void TearDown() override { child_kill(&child); }
+    void expect_exit_status(int expected) {
+        const int status = child_wait(&child, 20.0);
+        ASSERT_NE(status, -1) << "still running";
+        ASSERT_TRUE(WIFEXITED(status)) << status << " " << child_stderr(&child);
+        EXPECT_EQ(WEXITSTATUS(status), expected) << child_stderr(&child);
+    }
+};
+
+// Runs program with the display variables unset or changed as given and returns its standard
+// error after checking that it ended by itself with status 1.
+inline std::string expect_window_failure(const char* program, const std::vector<std::string>& env) {
+    ChildProcess child = {};
+    EXPECT_TRUE(child_start(&child, program, env));
+    const int status = child_wait(&child, 20.0);
+    EXPECT_NE(status, -1) << "still running";
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    const std::string text = child_stderr(&child);
+    child_kill(&child);
+    return text;
+}
+
+// main() of a real-window test program: one private X server for all its tests.
+inline int xsession_test_main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!xsession_start(&session)) return 1;
+    const int result = RUN_ALL_TESTS();
+    xsession_stop(&session);
+    return result;
+}
