@@ -29,7 +29,12 @@ static void pause_seconds(double seconds) {
     nanosleep(&wait, nullptr);
 }
 
+// Windows come and go while a test looks at them (a viewer that just ended): a request naming a
+// window that is already gone must not end the test program, as Xlib's default handler would.
+static int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 bool xsession_start(XSession* session) {
+    XSetErrorHandler(ignore_x_error);
     int fds[2];
     if (pipe(fds) != 0) return false;
     const pid_t pid = fork();
