@@ -15,8 +15,8 @@
 //
 // Float and double operations are rounded in their own precision exactly as written; the build uses
 // SSE2 and -ffp-contract=off so that every program and every build type draws the same bits.
-// sway_clock is process-wide: each program defines it, starting at its variant's clock_start, and
-// nothing but generate_tree changes it. Single-threaded; no allocation, at most depth + 1 frames deep.
+// sway_clock is process-wide: each program starts it at its variant's clock_start, and nothing
+// but generate_tree changes it. Single-threaded; no allocation, at most depth + 1 frames deep.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +42,13 @@ struct TreeVariant {
 inline constexpr TreeVariant GL_TREE_VARIANT = {-65535.0, 0.0001, {540.0f, 700.0f}, {660.0f, 700.0f}, 16, right_first};
 inline constexpr TreeVariant GDI_TREE_VARIANT = {0.0, 0.0025, {550.0f, 700.0f}, {650.0f, 700.0f}, 11, left_first};
 
-// Defined once per program, initialised to its variant's clock_start; never reset.
+// One per process; a program sets it to its variant's clock_start at start and never resets it.
 extern double sway_clock;
+
+// Generator calls (and squares, and clock steps) in one frame of the variant.
+constexpr uint32_t tree_calls_per_frame(const TreeVariant& variant) {
+    return (uint32_t{2} << variant.depth) - 1;
+}
 
 // sine and cosine are replaceable only so that benchmarks can compare against the standard ones.
 template <const TreeVariant& variant, auto emit_square, auto sine = fast_sin, auto cosine = fast_cos, typename Target>

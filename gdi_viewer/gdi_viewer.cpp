@@ -7,8 +7,6 @@
 
 #include "host.h"
 
-double sway_clock = GDI_TREE_VARIANT.clock_start;
-
 int32_t gdi_coordinate(float value) {
     // The SSE conversion rounds in the current mode, which is to nearest with ties to even; it
     // gives INT32_MIN for NaN and for anything out of range, so only the top needs clamping.
@@ -37,6 +35,7 @@ void clear_canvas(HDC canvas_dc) {
 }
 
 void treeview_gdi_main(int argc, char** argv) {
+    sway_clock = GDI_TREE_VARIANT.clock_start;
     host_init(argc, argv);
     host_select_driver("GDI");
     // With no window no key or close request could ever end the loop: end here instead (the host

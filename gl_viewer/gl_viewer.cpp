@@ -8,10 +8,12 @@ static_assert(GL_WINDOW_WIDTH / 2 - 60 == GL_TREE_VARIANT.base_start.x && GL_WIN
 static_assert(GL_WINDOW_WIDTH / 2 + 60 == GL_TREE_VARIANT.base_end.x && GL_WINDOW_HEIGHT == GL_TREE_VARIANT.base_end.y);
 static_assert(GL_TREE_DEPTH == GL_TREE_VARIANT.depth);
 
-double sway_clock = GL_TREE_VARIANT.clock_start;
-
 void setup_gl_window(int width, int height) {
     if (host_open_window(width, height, GL_COLOUR_DEPTH, 1, HOST_OPENGL, 0) != 0) host_shutdown(1);
+    setup_gl_state(width, height);
+}
+
+void setup_gl_state(int width, int height) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glEnable(GL_LINE_SMOOTH);
@@ -41,6 +43,7 @@ void draw_tree(void* target, float x1, float y1, float x2, float y2, uint8_t dep
 }
 
 void treeview_gl_main(int argc, char** argv) {
+    sway_clock = GL_TREE_VARIANT.clock_start;
     host_init(argc, argv);
     const uint16_t width = GL_WINDOW_WIDTH;
     const uint16_t height = GL_WINDOW_HEIGHT;

@@ -33,6 +33,10 @@ inline SquareColour gl_square_colour(uint8_t depth) {
 // process with status 1 when no such window can be had (the host has said why).
 void setup_gl_window(int width, int height);
 
+// The drawing state alone, in whatever context is current (setup_gl_window's steps after the
+// window is open): pixel projection, smoothing, blending, culling, grey clear, depth test.
+void setup_gl_state(int width, int height);
+
 // The square as one filled polygon in the current context, P1 repeated to close it.
 inline void gl_draw_square(Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
     const SquareColour colour = gl_square_colour(depth);

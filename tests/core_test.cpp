@@ -8,8 +8,6 @@
 
 #include "tree.h"
 
-double sway_clock = 0.0;
-
 uint64_t tree_digest_O0();
 uint64_t tree_digest_O2();
 uint64_t tree_digest_O3();

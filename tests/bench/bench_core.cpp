@@ -6,8 +6,6 @@
 
 #include "tree.h"
 
-double sway_clock = 0.0;
-
 namespace {
 
 double std_sin(double x) { return std::sin(x); }
