@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [run|test]   (default: test, which is a superset of run)
 set -euo pipefail
 
-run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev
+run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev libpng-dev
           xvfb xdotool x11-utils imagemagick)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev locales libcairo2-dev)
 

@@ -3,21 +3,31 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "gl_viewer.h"
 #include "host.h"
+#include "support/png_read.h"
 #include "support/xsession.h"
 
 namespace {
 
 XSession session;
 
-TEST(GlState, AfterSetupGlWindow) {
+void ensure_window() {
+    if (host_window_handle() != nullptr) return;
     static char name[] = "gl_state_test";
     char* argv[] = {name, nullptr};
     host_init(1, argv);
     setup_gl_window(1200, 700);
+}
+
+TEST(GlState, AfterSetupGlWindow) {
+    ensure_window();
 
     GLdouble projection[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
@@ -74,6 +84,40 @@ TEST(GlState, AfterSetupGlWindow) {
     EXPECT_EQ(pixel[0], 96);
     EXPECT_EQ(pixel[1], 96);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// treeview_snapshot's off-screen picture of a frame is the window's back buffer for that frame.
+TEST(GlState, SnapshotEqualsTheWindowsBackBuffer) {
+    ensure_window();
+    char dir[] = "/tmp/gl_snapshot_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string out = std::string(dir) + "/frame3.png";
+    ASSERT_EQ(std::system((std::string(TREEVIEW_SNAPSHOT_PATH) + " gl 3 " + out).c_str()), 0);
+    RgbImage image;
+    ASSERT_TRUE(read_png(out, &image));
+    unlink(out.c_str());
+    rmdir(dir);
+
+    sway_clock = GL_TREE_VARIANT.clock_start;
+    for (int frame = 1; frame <= 3; frame++) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw_tree(nullptr, 540.0f, 700.0f, 660.0f, 700.0f, 16);
+    }
+    glFinish();
+    std::vector<unsigned char> back(1200 * 700 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1200, 700, GL_RGB, GL_UNSIGNED_BYTE, back.data());
+    ASSERT_EQ(image.width, 1200);
+    ASSERT_EQ(image.height, 700);
+    int different = 0;
+    for (int y = 0; y < 700; y++) {
+        for (int x = 0; x < 1200; x++) {
+            const unsigned char* p = &back[(static_cast<size_t>(699 - y) * 1200 + x) * 3];
+            const uint32_t pixel = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+            different += pixel != image.rgb[static_cast<size_t>(y) * 1200 + x];
+        }
+    }
+    EXPECT_EQ(different, 0);
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+// snapshot_io.cpp - EGL off-screen context and atomic PNG writing for treeview_snapshot.
+#include "snapshot_io.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+// ---- module state ------------------------------------------------------------------------------
+
+static struct {
+    EGLDisplay display;
+    EGLSurface surface;
+    EGLContext context;
+} egl = {EGL_NO_DISPLAY, EGL_NO_SURFACE, EGL_NO_CONTEXT};
+
+// ---- functions: OpenGL -------------------------------------------------------------------------
+
+static EGLDisplay open_display() {
+    auto get_platform_display =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (get_platform_display != nullptr) {
+        EGLDisplay display = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
+    }
+    EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
+    return EGL_NO_DISPLAY;
+}
+
+bool offscreen_gl_open(int width, int height, char* why, size_t why_size) {
+    egl.display = open_display();
+    if (egl.display == EGL_NO_DISPLAY) {
+        std::snprintf(why, why_size, "no EGL display (error 0x%x)", eglGetError());
+        return false;
+    }
+    const EGLint config_wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                    EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 16, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(egl.display, config_wanted, &config, 1, &count) || count == 0) {
+        std::snprintf(why, why_size, "no EGL configuration with 8-bit RGB and a 16-bit depth buffer");
+        offscreen_gl_close();
+        return false;
+    }
+    const EGLint surface_size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    egl.surface = eglCreatePbufferSurface(egl.display, config, surface_size);
+    if (!eglBindAPI(EGL_OPENGL_API) || egl.surface == EGL_NO_SURFACE) {
+        std::snprintf(why, why_size, "no %d x %d OpenGL pbuffer (error 0x%x)", width, height, eglGetError());
+        offscreen_gl_close();
+        return false;
+    }
+    egl.context = eglCreateContext(egl.display, config, EGL_NO_CONTEXT, nullptr);
+    if (egl.context == EGL_NO_CONTEXT || !eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context)) {
+        std::snprintf(why, why_size, "no OpenGL context (error 0x%x)", eglGetError());
+        offscreen_gl_close();
+        return false;
+    }
+    return true;
+}
+
+void offscreen_gl_close() {
+    if (egl.display == EGL_NO_DISPLAY) return;
+    eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (egl.context != EGL_NO_CONTEXT) eglDestroyContext(egl.display, egl.context);
+    if (egl.surface != EGL_NO_SURFACE) eglDestroySurface(egl.display, egl.surface);
+    eglTerminate(egl.display);
+    egl = {EGL_NO_DISPLAY, EGL_NO_SURFACE, EGL_NO_CONTEXT};
+}
+
+// ---- functions: PNG ----------------------------------------------------------------------------
+
+static bool encode(FILE* file, const uint8_t* rgb, int width, int height) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {  // libpng reports its failures by jumping back here
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; y++) png_write_row(png, rgb + static_cast<size_t>(y) * width * 3);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool write_png(const char* path, const uint8_t* rgb, int width, int height, char* why, size_t why_size) {
+    std::string temporary = std::string(path) + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        std::snprintf(why, why_size, "cannot write %s: %s", path, std::strerror(errno));
+        return false;
+    }
+    const mode_t mask = umask(0);  // mkstemp makes it private; the picture gets the usual mode
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    FILE* file = fdopen(fd, "wb");
+    bool written = file != nullptr && encode(file, rgb, width, height);
+    const int saved_errno = errno;
+    if (file != nullptr) {
+        written = std::fclose(file) == 0 && written;
+    } else {
+        close(fd);
+    }
+    if (!written || std::rename(temporary.c_str(), path) != 0) {
+        std::snprintf(why, why_size, "cannot write %s: %s", path, std::strerror(written ? errno : saved_errno));
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,225 @@
+// treeview_snapshot - one frame of either viewer on demand, without a window:
+//
+//   treeview_snapshot gl|gdi FRAME OUT.png     the frame as that viewer draws it, 8-bit RGB PNG
+//   treeview_snapshot --squares gl|gdi FRAME   the frame's squares in emit order, one a line:
+//                                              "d x1 y1 x2 y2 x3 y3 x4 y4", shortest decimals
+//
+// Frame 1 is the first after start; the sway clock goes through FRAME - 1 whole frames by
+// repeated addition, as in the viewer. Status 2 for bad arguments or an unwritable output, 1 when
+// drawing fails (no OpenGL context among it); no partial file is ever left.
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gdi_viewer.h"
+#include "gl_viewer.h"
+#include "host.h"
+#include "snapshot_io.h"
+
+namespace {
+
+constexpr int MAX_FRAME = 1000000;
+constexpr const char* USAGE =
+    "usage: treeview_snapshot gl|gdi FRAME OUT.png\n"
+    "       treeview_snapshot --squares gl|gdi FRAME\n"
+    "FRAME is a whole number from 1 to 1000000.\n";
+
+enum Viewer { viewer_gl, viewer_gdi };
+
+[[noreturn]] void fail(int status, bool usage, const char* format, const char* detail) {
+    std::fprintf(stderr, "treeview_snapshot: ");
+    std::fprintf(stderr, format, detail);
+    std::fprintf(stderr, "\n");
+    if (usage) std::fputs(USAGE, stderr);
+    std::exit(status);
+}
+
+Viewer parse_viewer(const char* text) {
+    if (std::strcmp(text, "gl") == 0) return viewer_gl;
+    if (std::strcmp(text, "gdi") == 0) return viewer_gdi;
+    fail(2, true, "unknown viewer '%s' (gl or gdi)", text);
+}
+
+int parse_frame(const char* text) {
+    int frame = 0;
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, frame);
+    if (text[0] < '0' || text[0] > '9' || error != std::errc() || at != end || frame < 1 || frame > MAX_FRAME) {
+        fail(2, true, "FRAME '%s' is not a whole number from 1 to 1000000", text);
+    }
+    return frame;
+}
+
+// The clock as the viewer has it when it starts frame `frame`: every earlier generator call added
+// one step. Long runs show their progress on a terminal.
+void advance_clock(const TreeVariant& variant, int frame) {
+    sway_clock = variant.clock_start;
+    const uint32_t calls = tree_calls_per_frame(variant);
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    const double start = host_seconds();
+    double last_report = start;
+    bool reported = false;
+    for (int done = 1; done < frame; done++) {
+        double clock = sway_clock;
+        for (uint32_t i = 0; i < calls; i++) clock = clock + variant.clock_step;
+        sway_clock = clock;
+        if (terminal && (done & 255) == 0) {
+            const double now = host_seconds();
+            if (now - start > 2.0 && now - last_report > 0.5) {
+                std::fprintf(stderr, "\rtreeview_snapshot: advancing the clock, frame %d of %d (%d%%)", done, frame,
+                             static_cast<int>(100.0 * done / frame));
+                last_report = now;
+                reported = true;
+            }
+        }
+    }
+    if (reported) std::fprintf(stderr, "\r\033[K");
+}
+
+// ---- --squares ---------------------------------------------------------------------------------
+
+struct SquareWriter {
+    char buffer[1 << 16];
+    size_t used;
+};
+
+SquareWriter writer;
+
+void put_number(float value) {
+    writer.buffer[writer.used++] = ' ';
+    const auto [end, error] = std::to_chars(writer.buffer + writer.used, writer.buffer + sizeof writer.buffer, value);
+    (void)error;
+    writer.used = static_cast<size_t>(end - writer.buffer);
+}
+
+void write_square(void*, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
+    if (writer.used > sizeof writer.buffer - 256) {
+        std::fwrite(writer.buffer, 1, writer.used, stdout);
+        writer.used = 0;
+    }
+    writer.used += static_cast<size_t>(std::snprintf(writer.buffer + writer.used, 8, "%u", depth));
+    for (const Point& p : {p1, p2, p3, p4}) {
+        put_number(p.x);
+        put_number(p.y);
+    }
+    writer.buffer[writer.used++] = '\n';
+}
+
+int print_squares(Viewer viewer, int frame) {
+    const TreeVariant& variant = viewer == viewer_gl ? GL_TREE_VARIANT : GDI_TREE_VARIANT;
+    advance_clock(variant, frame);
+    if (viewer == viewer_gl) {
+        generate_tree<GL_TREE_VARIANT, write_square>(static_cast<void*>(nullptr), variant.base_start.x, variant.base_start.y,
+                                                     variant.base_end.x, variant.base_end.y, variant.depth);
+    } else {
+        generate_tree<GDI_TREE_VARIANT, write_square>(static_cast<void*>(nullptr), variant.base_start.x, variant.base_start.y,
+                                                      variant.base_end.x, variant.base_end.y, variant.depth);
+    }
+    std::fwrite(writer.buffer, 1, writer.used, stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail(1, false, "cannot write the squares: %s", std::strerror(errno));
+    return 0;
+}
+
+// ---- pictures ----------------------------------------------------------------------------------
+
+bool draw_gl(int frame, std::vector<uint8_t>* rgb, char* why, size_t why_size) {
+    if (!offscreen_gl_open(GL_WINDOW_WIDTH, GL_WINDOW_HEIGHT, why, why_size)) return false;
+    setup_gl_state(GL_WINDOW_WIDTH, GL_WINDOW_HEIGHT);
+    advance_clock(GL_TREE_VARIANT, frame);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw_tree(static_cast<void*>(nullptr), GL_TREE_VARIANT.base_start.x, GL_TREE_VARIANT.base_start.y, GL_TREE_VARIANT.base_end.x,
+              GL_TREE_VARIANT.base_end.y, GL_TREE_DEPTH);
+    glFinish();
+    std::vector<uint8_t> bottom_up(static_cast<size_t>(GL_WINDOW_WIDTH) * GL_WINDOW_HEIGHT * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GL_WINDOW_WIDTH, GL_WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
+    const GLenum error = glGetError();
+    offscreen_gl_close();
+    if (error != GL_NO_ERROR) {
+        std::snprintf(why, why_size, "OpenGL error 0x%x while drawing", error);
+        return false;
+    }
+    const size_t row = static_cast<size_t>(GL_WINDOW_WIDTH) * 3;
+    rgb->resize(bottom_up.size());
+    for (int y = 0; y < GL_WINDOW_HEIGHT; y++) {
+        std::memcpy(rgb->data() + static_cast<size_t>(y) * row, bottom_up.data() + static_cast<size_t>(GL_WINDOW_HEIGHT - 1 - y) * row, row);
+    }
+    return true;
+}
+
+bool draw_gdi(int frame, std::vector<uint8_t>* rgb, char* why, size_t why_size) {
+    HDC canvas_dc = CreateCompatibleDC(nullptr);
+    HBITMAP canvas_bitmap = CreateCompatibleBitmap(canvas_dc, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
+    HGDIOBJ saved_bitmap = SelectObject(canvas_dc, canvas_bitmap);
+    HGDIOBJ saved_brush = SelectObject(canvas_dc, GetStockObject(DC_BRUSH));
+    HGDIOBJ saved_pen = SelectObject(canvas_dc, GetStockObject(DC_PEN));
+    int width = 0;
+    int height = 0;
+    const uint32_t* pixels = gdi_bitmap_pixels(canvas_dc, &width, &height);
+    const bool ready = saved_bitmap != nullptr && saved_brush != nullptr && saved_pen != nullptr && pixels != nullptr &&
+                       width == GDI_WINDOW_WIDTH && height == GDI_WINDOW_HEIGHT;
+    if (ready) {
+        advance_clock(GDI_TREE_VARIANT, frame);
+        clear_canvas(canvas_dc);
+        draw_tree(canvas_dc, GDI_TREE_VARIANT.base_start.x, GDI_TREE_VARIANT.base_start.y, GDI_TREE_VARIANT.base_end.x,
+                  GDI_TREE_VARIANT.base_end.y, GDI_TREE_VARIANT.depth);
+        rgb->resize(static_cast<size_t>(width) * height * 3);
+        for (size_t i = 0; i < static_cast<size_t>(width) * height; i++) {
+            (*rgb)[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
+            (*rgb)[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+            (*rgb)[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
+        }
+    } else {
+        std::snprintf(why, why_size, "cannot create the %d x %d canvas", GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
+    }
+    SelectObject(canvas_dc, saved_bitmap);
+    DeleteObject(canvas_bitmap);
+    SelectObject(canvas_dc, saved_brush);
+    SelectObject(canvas_dc, saved_pen);
+    DeleteDC(canvas_dc);
+    return ready;
+}
+
+// The output must be a file we can create beside its final name before any drawing is done.
+void check_output(const char* path) {
+    if (path[0] == 0) fail(2, true, "the output path is empty%s", "");
+    std::string probe = std::string(path) + ".XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) fail(2, false, "cannot write %s", (std::string(path) + ": " + std::strerror(errno)).c_str());
+    close(fd);
+    unlink(probe.c_str());
+}
+
+int snapshot(Viewer viewer, int frame, const char* path) {
+    check_output(path);
+    std::vector<uint8_t> rgb;
+    char why[512] = "";
+    const bool drawn = viewer == viewer_gl ? draw_gl(frame, &rgb, why, sizeof why) : draw_gdi(frame, &rgb, why, sizeof why);
+    if (!drawn) fail(1, false, "cannot draw the frame: %s", why);
+    const int width = viewer == viewer_gl ? GL_WINDOW_WIDTH : GDI_WINDOW_WIDTH;
+    const int height = viewer == viewer_gl ? GL_WINDOW_HEIGHT : GDI_WINDOW_HEIGHT;
+    if (!write_png(path, rgb.data(), width, height, why, sizeof why)) fail(2, false, "%s", why);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static char name[] = "treeview_snapshot";
+    char* host_args[] = {name, nullptr};
+    host_init(1, host_args);  // the clock for progress reports; no window is ever opened
+    if (argc == 4 && std::strcmp(argv[1], "--squares") == 0) return print_squares(parse_viewer(argv[2]), parse_frame(argv[3]));
+    if (argc == 4 && argv[1][0] != '-') return snapshot(parse_viewer(argv[1]), parse_frame(argv[2]), argv[3]);
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    std::fputs(USAGE, stderr);
+    return 2;
+}

@@ -1,0 +1,222 @@
+// treeview_snapshot: the squares it lists, the GDI picture it writes, and its answers to bad input.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gdi_viewer.h"
+#include "support/png_read.h"
+#include "support/xsession.h"
+
+namespace {
+
+struct SnapshotRun {
+    int status;  // exit status, or -1 when it did not end by itself
+    std::string out;
+    std::string err;
+};
+
+SnapshotRun run_snapshot(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    std::string command;
+    for (const std::string& e : env) command += e + " ";
+    command += TREEVIEW_SNAPSHOT_PATH;
+    for (const std::string& a : args) command += " '" + a + "'";
+    char err_path[] = "/tmp/treeview_snapshot_err_XXXXXX";
+    close(mkstemp(err_path));
+    command += std::string(" 2>") + err_path;
+    SnapshotRun run = {-1, "", ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    FILE* err = std::fopen(err_path, "r");
+    while (err != nullptr && (got = std::fread(buffer, 1, sizeof buffer, err)) > 0) run.err.append(buffer, got);
+    if (err != nullptr) std::fclose(err);
+    unlink(err_path);
+    return run;
+}
+
+// ---- --squares against the generator's own hook -------------------------------------------------
+
+std::string expected_text;
+
+void format_square(void*, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
+    expected_text += std::to_string(depth);
+    for (const Point& p : {p1, p2, p3, p4}) {
+        for (float v : {p.x, p.y}) {
+            char number[32];
+            *std::to_chars(number, number + sizeof number, v).ptr = 0;
+            expected_text += std::string(" ") + number;
+        }
+    }
+    expected_text += "\n";
+}
+
+template <const TreeVariant& variant>
+std::string generator_frame(int frame) {
+    sway_clock = variant.clock_start;
+    for (int i = 1; i <= frame; i++) {
+        expected_text.clear();
+        generate_tree<variant, format_square>(static_cast<void*>(nullptr), variant.base_start.x, variant.base_start.y,
+                                              variant.base_end.x, variant.base_end.y, variant.depth);
+    }
+    return expected_text;
+}
+
+std::vector<float> line_numbers(const std::string& text, int line) {
+    std::istringstream in(text);
+    std::string row;
+    for (int i = 0; i <= line; i++) std::getline(in, row);
+    std::vector<float> numbers;
+    std::istringstream fields(row);
+    std::string field;
+    while (fields >> field) {
+        float value = 0;
+        std::from_chars(field.data(), field.data() + field.size(), value);
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
+TEST(SnapshotSquares, AgreeWithTheTablesAndTheGenerator) {
+    const SnapshotRun gl1 = run_snapshot({"--squares", "gl", "1"});
+    ASSERT_EQ(gl1.status, 0) << gl1.err;
+    EXPECT_EQ(gl1.out.substr(0, gl1.out.find('\n')), "16 540 700 660 700 660 580 540 580");
+    EXPECT_EQ(std::bit_cast<uint32_t>(line_numbers(gl1.out, 1)[1]), 0x441579E3u);  // the first apex
+    EXPECT_EQ(std::bit_cast<uint32_t>(line_numbers(gl1.out, 1)[2]), 0x4407C1DDu);
+    EXPECT_EQ(line_numbers(gl1.out, 2)[1], 679.8111572265625f);
+    EXPECT_EQ(gl1.out, generator_frame<GL_TREE_VARIANT>(1));
+
+    const SnapshotRun gl2 = run_snapshot({"--squares", "gl", "2"});
+    EXPECT_EQ(line_numbers(gl2.out, 1)[1], 597.43359375f);
+    EXPECT_EQ(line_numbers(gl2.out, 1)[2], 542.9966430664062f);
+    EXPECT_EQ(gl2.out, generator_frame<GL_TREE_VARIANT>(2));
+
+    const SnapshotRun gdi1 = run_snapshot({"--squares", "gdi", "1"});
+    EXPECT_EQ(gdi1.out.substr(0, gdi1.out.find('\n')), "11 550 700 650 700 650 600 550 600");
+    EXPECT_EQ(std::bit_cast<uint32_t>(line_numbers(gdi1.out, 1)[3]), 0x44140C59u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(line_numbers(gdi1.out, 1)[4]), 0x440D7D4Fu);
+    EXPECT_EQ(line_numbers(gdi1.out, 2)[3], 519.4790649414062f);
+    EXPECT_EQ(gdi1.out, generator_frame<GDI_TREE_VARIANT>(1));
+
+    const SnapshotRun gdi2 = run_snapshot({"--squares", "gdi", "2"});
+    EXPECT_EQ(line_numbers(gdi2.out, 1)[3], 591.8958129882812f);
+    EXPECT_EQ(line_numbers(gdi2.out, 1)[4], 566.132568359375f);
+    EXPECT_EQ(gdi2.out, generator_frame<GDI_TREE_VARIANT>(2));
+}
+
+// ---- the GDI picture -------------------------------------------------------------------------
+
+std::string temporary_dir() {
+    char path[] = "/tmp/treeview_snapshot_XXXXXX";
+    return mkdtemp(path);
+}
+
+std::vector<std::string> files_in(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* entry = d != nullptr ? readdir(d) : nullptr) {
+        if (entry->d_name[0] != '.' || (entry->d_name[1] != 0 && entry->d_name[1] != '.')) names.push_back(entry->d_name);
+    }
+    if (d != nullptr) closedir(d);
+    return names;
+}
+
+TEST(SnapshotGdi, PictureIsTheViewersCanvas) {
+    const std::string dir = temporary_dir();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 1200, 700);
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(DC_BRUSH));
+    sway_clock = GDI_TREE_VARIANT.clock_start;
+    for (int frame = 1; frame <= 40; frame++) {
+        clear_canvas(dc);
+        draw_tree(dc, 550.0f, 700.0f, 650.0f, 700.0f, 11);
+        if (frame != 1 && frame != 2 && frame != 40) continue;
+        const std::string out = dir + "/frame.png";
+        const SnapshotRun run = run_snapshot({"gdi", std::to_string(frame), out});
+        ASSERT_EQ(run.status, 0) << run.err;
+        RgbImage image;
+        ASSERT_TRUE(read_png(out, &image));
+        int width = 0;
+        int height = 0;
+        const uint32_t* pixels = gdi_bitmap_pixels(dc, &width, &height);
+        ASSERT_EQ(image.width, 1200);
+        ASSERT_EQ(image.height, 700);
+        EXPECT_TRUE(std::equal(image.rgb.begin(), image.rgb.end(), pixels)) << "frame " << frame;
+        unlink(out.c_str());
+    }
+    SelectObject(dc, old_bitmap);
+    SelectObject(dc, old_brush);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    rmdir(dir.c_str());
+}
+
+// ---- bad input ------------------------------------------------------------------------------
+
+TEST(SnapshotBadInput, OneLineAStatusAndNoFileLeft) {
+    const std::string dir = temporary_dir();
+    const std::string out = dir + "/out.png";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"vk", "1", out}, {}, 2, "unknown viewer 'vk'"},
+        {{"gl", "0", out}, {}, 2, "FRAME '0' is not a whole number from 1 to 1000000"},
+        {{"gl", "1000001", out}, {}, 2, "FRAME '1000001'"},
+        {{"gdi", "-3", out}, {}, 2, "FRAME '-3'"},
+        {{"gdi", "+3", out}, {}, 2, "FRAME '+3'"},
+        {{"gdi", "2.5", out}, {}, 2, "FRAME '2.5'"},
+        {{"gdi", "", out}, {}, 2, "FRAME ''"},
+        {{"gdi", "99999999999999999999", out}, {}, 2, "FRAME '99999999999999999999'"},
+        {{"gdi", "1"}, {}, 2, "usage: treeview_snapshot gl|gdi FRAME OUT.png"},
+        {{"gdi", "1", ""}, {}, 2, "the output path is empty"},
+        {{"gdi", "1", dir + "/missing/out.png"}, {}, 2, "cannot write"},
+        {{"gdi", "1", dir}, {}, 2, "cannot write"},
+        {{"--squares", "vk", "1"}, {}, 2, "unknown viewer"},
+        {{"gl", "1", out}, {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"}, 1, "cannot draw the frame: no EGL display"},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const std::string& a : c.args) name += a + " ";
+        SCOPED_TRACE(name);
+        const SnapshotRun run = run_snapshot(c.args, c.env);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.rfind("treeview_snapshot: ", 0) == 0 || run.err.rfind("usage: ", 0) == 0, true) << run.err;
+        EXPECT_TRUE(files_in(dir).empty()) << files_in(dir)[0];
+    }
+    rmdir(dir.c_str());
+}
+
+TEST(SnapshotProgress, LongFramesReportOnATerminal) {
+    // script(1) gives the program a terminal for its standard error.
+    const std::string command = std::string("script -qec \"") + TREEVIEW_SNAPSHOT_PATH +
+                                " --squares gdi 1000000 > /dev/null\" /dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_NE(text.find("advancing the clock, frame "), std::string::npos) << text;
+    // Without a terminal it stays quiet.
+    EXPECT_EQ(run_snapshot({"--squares", "gdi", "300000"}).err, "");
+}
+
+}  // namespace
