@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (Release, ASan+UBSan, and ThreadSanitizer for the tests that run
-# a window thread) and runs every test of those builds in one ctest run. Non-zero on any failure.
+# Installs what is missing, builds (Release, ASan+UBSan, ThreadSanitizer for the tests that run a
+# window thread, libFuzzer targets with clang) and runs every test of those builds in one ctest
+# run. Non-zero on any failure.
+#   ./test.sh --soak   also runs each viewer for ten minutes and each fuzzer for ten minutes.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 
+case "${1:-}" in
+  "") ;;
+  --soak) export TREEVIEW_SOAK_SECONDS=600 TREEVIEW_FUZZ_SECONDS=600 ;;
+  *) echo "usage: $0 [--soak]" >&2; exit 2 ;;
+esac
+
 scripts/install-deps.sh test
 
 jobs=$(nproc)
-for preset in release asan tsan; do
+for preset in release asan tsan fuzz; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
 
 # One run over both builds, so the summary at the end counts everything.
 mkdir -p build/all
-printf 'subdirs("%s/build/release" "%s/build/asan" "%s/build/tsan")\n' "$root" "$root" "$root" > build/all/CTestTestfile.cmake
+printf 'subdirs("%s/build/%s")\n' "$root" release "$root" asan "$root" tsan "$root" fuzz > build/all/CTestTestfile.cmake
 cd build/all
 exec ctest --output-on-failure -j "$jobs" --timeout 900

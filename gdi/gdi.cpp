@@ -243,6 +243,12 @@ const uint32_t* gdi_bitmap_pixels(HDC dc, int* width, int* height) {
     return bitmap.pixels;
 }
 
+int gdi_object_count() {
+    int count = 0;
+    for (const GdiObject& object : objects) count += object.kind != kind_free && !object.stock;
+    return count;
+}
+
 // ---- functions: BitBlt -------------------------------------------------------------------------
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD rop) {

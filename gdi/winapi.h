@@ -84,3 +84,5 @@ int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size);
 // Not Windows calls: what tests and tools need to see of a memory DC's bitmap. The pixels of the
 // bitmap selected into dc (row by row, 0x00RRGGBB) and its size, or null.
 const uint32_t* gdi_bitmap_pixels(HDC dc, int* width, int* height);
+// How many objects (DCs, bitmaps, brushes, pens) exist, stock objects not counted.
+int gdi_object_count();

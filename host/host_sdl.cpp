@@ -3,6 +3,7 @@
 // mode's window thread in host_sdl_gdi.cpp, the keyboard in host_sdl_keys.cpp.
 #include "host_sdl.h"
 
+#include <X11/Xlib.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -53,6 +54,15 @@ void host_select_driver(const char* name) {
     host.gdi_driver = name != nullptr && std::strcmp(name, "GDI") == 0;
 }
 
+// The X server went away (it stopped, or the connection broke): nothing can be shown or read any
+// more. End at once, from whichever thread noticed, without running exit handlers that would
+// tear down state another thread still uses.
+static int display_lost(Display*) {
+    const char* display = SDL_getenv("DISPLAY");
+    std::fprintf(stderr, "%s: the display %s went away\n", host.program_name, display != nullptr ? display : "");
+    _exit(1);
+}
+
 // A real display, or the driver the user named; never SDL's silent fall-back to an invisible one.
 bool host_sdl_start_video(char* why, size_t why_size) {
     const char* named = SDL_getenv("SDL_VIDEODRIVER");
@@ -82,6 +92,7 @@ bool host_sdl_start_video(char* why, size_t why_size) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(display_lost);
     host.video_up = true;
     return true;
 }

@@ -5,7 +5,8 @@ set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev libpng-dev
           xvfb xdotool x11-utils imagemagick)
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev locales libcairo2-dev)
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev locales libcairo2-dev valgrind clang-14
+           libclang-rt-14-dev bsdutils)
 
 case "${1:-test}" in
   run)  wanted=("${run_pkgs[@]}") ;;

@@ -187,6 +187,22 @@ TEST(Generator, ZeroLengthBaseKeepsRecursing) {
     EXPECT_EQ(bits(sway_clock), bits(expected));
 }
 
+// Past the exact phase range (after about 10^8 frames) the sway is no longer a sine, but the
+// divisors stay positive: every square is still drawn and every apex is finite.
+TEST(Generator, FarRunClockStillDraws) {
+    for (double start : {-1.3e9, 1.3e9, -4.0e12, 9.0e15}) {
+        SCOPED_TRACE(start);
+        sway_clock = start;
+        const std::vector<Square> squares = frame<GL_TREE_VARIANT>();
+        ASSERT_EQ(squares.size(), 131071u);
+        for (const Square& square : squares) {
+            for (const Point& p : square.p) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        }
+        sway_clock = start;
+        EXPECT_EQ(frame<GDI_TREE_VARIANT>().size(), 4095u);
+    }
+}
+
 // ---- the same bits whatever the optimisation level ---------------------------------------------
 
 TEST(Generator, IdenticalAtEveryOptimisationLevel) {

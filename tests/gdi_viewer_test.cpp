@@ -130,6 +130,21 @@ TEST_F(GdiViewerLoop, PassesOf14msShow70OnThe71stPass) {
     EXPECT_EQ(count(log, "blit 0 0 1200 700\n"), 72);
 }
 
+// Whether the loop runs 3 passes or 300, the viewer leaves no GDI object behind at shutdown, so it
+// creates none per pass.
+TEST_F(GdiViewerLoop, NoObjectOutlivesTheProgram) {
+    scripted_at_shutdown = [] { return "objects " + std::to_string(gdi_object_count()); };
+    for (int passes : {3, 300}) {
+        scripted_events.clear();
+        for (int i = 1; i < passes; i++) scripted_events.push_back({HOST_EVENT_MOUSE_MOVE, {i, 0, 0, 0}});
+        scripted_events.push_back({HOST_EVENT_KEY_DOWN, {0x1E, 0, 0, 0}});
+        const std::string log = run(0, 0);
+        EXPECT_EQ(count(log, "blit 0 0 1200 700\n"), passes);
+        EXPECT_NE(log.find("objects 0\nshutdown 0\n"), std::string::npos) << log.substr(log.size() - 100);
+    }
+    scripted_at_shutdown = nullptr;
+}
+
 TEST_F(GdiViewerLoop, NoWindowMeansStatusOne) {
     EXPECT_EQ(run(1, 1), "init\ndriver GDI\nopen 1200 700 24 1 84 0\nshutdown 1\n");
 }

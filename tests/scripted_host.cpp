@@ -17,6 +17,7 @@ std::vector<std::string> scripted_keys;
 int scripted_open_result = 0;
 std::deque<double> scripted_clock;
 std::deque<WindowEvent> scripted_events;
+std::string (*scripted_at_shutdown)() = nullptr;
 
 static std::string log_text;
 static std::deque<std::string> keys;
@@ -105,6 +106,7 @@ double host_seconds() {
 void host_sleep_ms(int milliseconds) { say("sleep " + std::to_string(milliseconds)); }
 void host_shutdown(int status) {
     flush_frame();
+    if (scripted_at_shutdown != nullptr) say(scripted_at_shutdown());
     say("shutdown " + std::to_string(status));
     FILE* out = std::fopen(scripted_log_path.c_str(), "w");
     if (out != nullptr) {

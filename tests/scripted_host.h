@@ -12,3 +12,4 @@ extern int scripted_open_result;
 extern std::deque<double> scripted_clock;  // successive host_seconds readings; the last one repeats
 std::string scripted_take_log();          // what was logged so far, cleared
 extern std::deque<WindowEvent> scripted_events;  // what successive host_next_event calls find
+extern std::string (*scripted_at_shutdown)();   // what to log just before the shutdown line

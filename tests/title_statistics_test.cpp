@@ -69,6 +69,12 @@ TEST(ThousandsSeparator, FromTheEnvironmentOnEveryCall) {
         {nullptr, nullptr, "de_DE.UTF-8", "131.071"},
         {"en_US.UTF-8", "de_DE.UTF-8", nullptr, "131,071"},
         {"xx_NOWHERE.UTF-8", nullptr, nullptr, "131,071"},
+        {"de_DE.UTF-8@garbage", nullptr, nullptr, "131,071"},
+        {"../../../../etc/passwd", nullptr, nullptr, "131,071"},
+        {"/nonexistent/locale", nullptr, nullptr, "131,071"},
+        {"en_US.ISO-8859-1", nullptr, nullptr, "131,071"},
+        {"", "", "", "131,071"},
+        {"", "broken", "de_DE.UTF-8", "131,071"},
         {nullptr, nullptr, nullptr, "131,071"},
     };
     const std::string before = std::setlocale(LC_ALL, nullptr);

@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -33,7 +34,7 @@ static void pause_seconds(double seconds) {
 // window that is already gone must not end the test program, as Xlib's default handler would.
 static int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
-bool xsession_start(XSession* session) {
+bool xsession_start(XSession* session, const std::vector<std::string>& extra_args) {
     XSetErrorHandler(ignore_x_error);
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -46,8 +47,14 @@ bool xsession_start(XSession* session) {
         dup2(devnull, 2);
         char fd_text[16];
         std::snprintf(fd_text, sizeof fd_text, "%d", fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd_text, "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-               "+extension", "GLX", "-noreset", static_cast<char*>(nullptr));
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd_text, "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                                         "-noreset"};
+        args.insert(args.end(), extra_args.begin(), extra_args.end());
+        if (extra_args.empty()) args.insert(args.end(), {"+extension", "GLX"});
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -150,6 +157,25 @@ std::string child_stderr(const ChildProcess* child) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+long process_rss_kib(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+int process_fd_count(pid_t pid) {
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return -1;
+    int count = 0;
+    while (dirent* entry = readdir(d)) count += entry->d_name[0] != '.';
+    closedir(d);
+    return count;
 }
 
 static long window_pid(Display* display, Window window) {

@@ -15,8 +15,9 @@ struct XSession {
     Display* display;
 };
 
-// Starts Xvfb on a free display (1920 x 1080 x 24); false with a message on stderr on failure.
-bool xsession_start(XSession* session);
+// Starts Xvfb on a free display (1920 x 1080 x 24, with GLX unless extra_args say otherwise);
+// false with a message on stderr on failure.
+bool xsession_start(XSession* session, const std::vector<std::string>& extra_args = {});
 void xsession_stop(XSession* session);
 // Where DISPLAY is unset: starts a private server, points DISPLAY at it and stops it at exit (after
 // anything the program closes on its way out). False with a message when it cannot start.
@@ -33,6 +34,9 @@ bool child_start(ChildProcess* child, const std::string& program, const std::vec
 int child_wait(ChildProcess* child, double timeout_seconds);
 void child_kill(ChildProcess* child);
 std::string child_stderr(const ChildProcess* child);
+// Resident memory in KiB and open file descriptors of a running process.
+long process_rss_kib(pid_t pid);
+int process_fd_count(pid_t pid);
 
 // The top-level window whose _NET_WM_PID is pid, waiting up to timeout_seconds; 0 when none.
 Window find_window_of(Display* display, pid_t pid, double timeout_seconds);

@@ -1,0 +1,150 @@
+// Both viewers under the conditions a desktop program meets: the X server going away, a display
+// without OpenGL, input floods, and a long run (TREEVIEW_SOAK_SECONDS, one minute by default).
+#include "support/viewer_window.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+XSession session;
+
+namespace {
+
+// Under AddressSanitizer freed memory waits in a quarantine, so resident memory says nothing there.
+#ifdef TREEVIEW_SANITIZED
+constexpr bool MEMORY_IS_MEANINGFUL = false;
+#else
+constexpr bool MEMORY_IS_MEANINGFUL = true;
+#endif
+
+void pause_for(double seconds) {
+    const double end = monotonic_seconds() + seconds;
+    while (monotonic_seconds() < end) usleep(10000);
+}
+
+struct Program {
+    const char* name;
+    const char* path;
+};
+
+const Program PROGRAMS[] = {{"treeview_gl", TREEVIEW_GL_PATH}, {"treeview_gdi", TREEVIEW_GDI_PATH}};
+
+class Reliability : public ViewerWindow, public ::testing::WithParamInterface<Program> {
+protected:
+    const char* program() const override { return GetParam().path; }
+};
+
+TEST_P(Reliability, EndsWithinASecondWhenTheDisplayGoesAway) {
+    XSession own = {};
+    ASSERT_TRUE(xsession_start(&own));
+    ASSERT_TRUE(child_start(&child, program(), {"DISPLAY=" + own.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    ASSERT_NE(find_window_of(own.display, child.pid, 30.0), 0u) << child_stderr(&child);
+    pause_for(0.5);
+    xsession_stop(&own);
+    const double gone = monotonic_seconds();
+    const int status = child_wait(&child, 5.0);
+    ASSERT_NE(status, -1) << "still running after the display went away";
+    EXPECT_LT(monotonic_seconds() - gone, 1.0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(child_stderr(&child), std::string(GetParam().name) + ": the display " + own.display_name + " went away\n");
+}
+
+// Thousands of events in one burst: the program keeps running with flat memory, and the key that
+// ends it still does so within the delay the buffer limits imply, not after the whole flood.
+TEST_P(Reliability, InputFloodKeepsItRunningAndResponsive) {
+    start();
+    pause_for(1.0);
+    const long rss_before = process_rss_kib(child.pid);
+    XWindowAttributes where;
+    XGetWindowAttributes(session.display, window, &where);
+    XSetInputFocus(session.display, window, RevertToParent, CurrentTime);
+    const bool gl = std::string(GetParam().name) == "treeview_gl";
+    const KeyCode a = XKeysymToKeycode(session.display, XK_a);
+    for (int i = 0; i < 3000; i++) {
+        XTestFakeMotionEvent(session.display, -1, where.x + 1 + i % 1000, where.y + 1 + (i / 1000) * 100, CurrentTime);
+        if (gl) {  // for treeview_gdi any key press is the end
+            XTestFakeKeyEvent(session.display, a, True, CurrentTime);
+            XTestFakeKeyEvent(session.display, a, False, CurrentTime);
+        }
+    }
+    XSync(session.display, False);
+    pause_for(2.0);
+    EXPECT_EQ(child_wait(&child, 0.1), -1) << "ended during the flood";
+    const long rss_after = process_rss_kib(child.pid);
+    if (MEMORY_IS_MEANINGFUL) {
+        EXPECT_LT(rss_after - rss_before, 8 * 1024) << rss_before << " KiB before, " << rss_after << " after";
+    }
+    const double sent = monotonic_seconds();
+    send_key(session.display, window, gl ? XK_Escape : XK_space);
+    expect_exit_status(0);
+    // 15 waiting keys (gl) or 127 waiting events (gdi) at most stand before it.
+    EXPECT_LT(monotonic_seconds() - sent, 10.0);
+}
+
+// The caption is rewritten about once a second: count the window's caption changes.
+int caption_changes(Display* display, Window window, double seconds) {
+    XSelectInput(display, window, PropertyChangeMask);
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    int changes = 0;
+    const double end = monotonic_seconds() + seconds;
+    while (monotonic_seconds() < end) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            changes += event.type == PropertyNotify && event.xproperty.atom == name;
+        }
+        usleep(20000);
+    }
+    XSelectInput(display, window, NoEventMask);
+    return changes;
+}
+
+TEST_P(Reliability, LongRunStaysFlat) {
+    const char* configured = std::getenv("TREEVIEW_SOAK_SECONDS");
+    const double seconds = configured != nullptr ? std::atof(configured) : 60.0;
+    const bool gl = std::string(GetParam().name) == "treeview_gl";
+    start();
+    pause_for(20.0);  // warm-up: the canvas and most of the driver's memory are in place by now
+    const long rss_start = process_rss_kib(child.pid);
+    const int fds_start = process_fd_count(child.pid);
+    pause_for(seconds - 25.0);
+    const int changes = caption_changes(session.display, window, 5.0);
+    const long rss_end = process_rss_kib(child.pid);
+    const int fds_end = process_fd_count(child.pid);
+    std::cout << GetParam().name << ": " << seconds << " s, RSS " << rss_start << " -> " << rss_end << " KiB, fds "
+              << fds_start << " -> " << fds_end << ", caption changes in the last 5 s: " << changes << "\n";
+    // treeview_gdi owns all of its memory and allocates nothing per pass. Mesa's llvmpipe keeps
+    // growing its own buffers for a while as the tree sways into larger shapes (seen: +60 MB in
+    // the first 30 s, then about +1 MB a minute), which only a wide bound can allow for.
+    if (MEMORY_IS_MEANINGFUL) {
+        EXPECT_LT(rss_end - rss_start, gl ? 32 * 1024 : 1024);
+    }
+    EXPECT_EQ(fds_end, fds_start);
+    EXPECT_GE(changes, 3);
+    send_key(session.display, window, gl ? XK_Escape : XK_space);
+    expect_exit_status(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, Reliability, ::testing::ValuesIn(PROGRAMS),
+                         [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+
+TEST(NoOpenGL, DisplayWithoutGlxIsOneLineAndStatusOne) {
+    XSession plain = {};
+    ASSERT_TRUE(xsession_start(&plain, {"-extension", "GLX"}));
+    const std::string text = expect_window_failure(TREEVIEW_GL_PATH, {"DISPLAY=" + plain.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_EQ(text.rfind("treeview_gl: cannot open an OpenGL window: ", 0), 0u) << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+    xsession_stop(&plain);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return xsession_test_main(argc, argv);
+}
