@@ -58,6 +58,12 @@ void host_select_driver(const char* name) {
 // more. End at once, from whichever thread noticed, without running exit handlers that would
 // tear down state another thread still uses.
 static int display_lost(Display*) {
+    // Both connections (the window thread's and the one other threads wake it through) may notice
+    // at once: one says so and ends the process; the other waits for that.
+    static std::atomic_flag said = ATOMIC_FLAG_INIT;
+    if (said.test_and_set()) {
+        for (;;) pause();
+    }
     const char* display = SDL_getenv("DISPLAY");
     std::fprintf(stderr, "%s: the display %s went away\n", host.program_name, display != nullptr ? display : "");
     _exit(1);

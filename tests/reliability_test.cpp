@@ -15,11 +15,14 @@ XSession session;
 
 namespace {
 
-// Under AddressSanitizer freed memory waits in a quarantine, so resident memory says nothing there.
+// Under the sanitizers freed memory waits in a quarantine and shadow memory grows, so resident
+// memory says nothing there, and everything runs several times slower.
 #ifdef TREEVIEW_SANITIZED
 constexpr bool MEMORY_IS_MEANINGFUL = false;
+constexpr double SLOWDOWN = 4.0;
 #else
 constexpr bool MEMORY_IS_MEANINGFUL = true;
+constexpr double SLOWDOWN = 1.0;
 #endif
 
 void pause_for(double seconds) {
@@ -49,7 +52,7 @@ TEST_P(Reliability, EndsWithinASecondWhenTheDisplayGoesAway) {
     const double gone = monotonic_seconds();
     const int status = child_wait(&child, 5.0);
     ASSERT_NE(status, -1) << "still running after the display went away";
-    EXPECT_LT(monotonic_seconds() - gone, 1.0);
+    EXPECT_LT(monotonic_seconds() - gone, 1.0 * SLOWDOWN);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(child_stderr(&child), std::string(GetParam().name) + ": the display " + own.display_name + " went away\n");
