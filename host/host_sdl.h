@@ -41,7 +41,7 @@ struct HostState {
 
     // GDI mode
     std::thread gdi_thread;
-    bool gdi_thread_running;
+    std::atomic<bool> gdi_thread_running;  // GDI mode: set before the window thread starts
     std::atomic<bool> gdi_quit;
     std::atomic<uint32_t> wake_event;
     std::atomic<uint64_t> frames_shown;

@@ -139,16 +139,17 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
     (void)height;  // already in host.width and host.height
     opening.done = false;
     host.gdi_quit.store(false);
+    host.gdi_thread_running.store(true);  // before the thread, which reads it as it handles events
     host.gdi_thread = std::thread(window_thread);
     std::unique_lock<std::mutex> hold(opening.lock);
     opening.changed.wait(hold, [] { return opening.done; });
     if (!opening.opened) {
         hold.unlock();
         host.gdi_thread.join();
+        host.gdi_thread_running.store(false);
         std::snprintf(why, why_size, "%s", opening.why);
         return false;
     }
-    host.gdi_thread_running = true;
     return true;
 }
 
@@ -156,7 +157,7 @@ void host_sdl_close_gdi_window() {
     host.gdi_quit.store(true);
     host_sdl_wake_gdi_thread();
     host.gdi_thread.join();
-    host.gdi_thread_running = false;
+    host.gdi_thread_running.store(false);
 }
 
 // The window thread's X server reads these lines next, from another core: streaming stores skip

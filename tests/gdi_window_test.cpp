@@ -62,14 +62,22 @@ protected:
 
 TEST_F(GdiWindow, CaptionBeforeAndAfterTheFirstUpdate) {
     start();
+    // The window opens with the program's name; the viewer's caption follows at the window
+    // thread's next pass, and the first count a little more than 0.99 s after the loop starts.
     const double seen = monotonic_seconds();
     std::string caption;
-    while (monotonic_seconds() < seen + 0.5 && (caption = window_caption(session.display, window)) == "treeview_gdi") usleep(2000);
-    if (monotonic_seconds() < seen + 0.8) {
+    double first_own = 0.0;
+    while (monotonic_seconds() < seen + 3.0 && first_own == 0.0) {
+        caption = window_caption(session.display, find_window_of(session.display, child.pid, 1.0));
+        if (caption.rfind("GDI Verdalune", 0) == 0) first_own = monotonic_seconds();
+        usleep(2000);
+    }
+    ASSERT_NE(first_own, 0.0) << "caption: '" << caption << "'";
+    if (first_own < seen + 0.8) {
         EXPECT_EQ(caption, "GDI Verdalune v2.5 / FPS: ");
     }
     pause_for(2.5);
-    caption = window_caption(session.display, window);
+    caption = window_caption(session.display, find_window_of(session.display, child.pid, 1.0));
     std::smatch match;
     ASSERT_TRUE(std::regex_match(caption, match, std::regex("GDI Verdalune v2\\.5 / FPS: (0|[1-9][0-9]*)"))) << caption;
     std::cout << "caption after 2.5 s: " << caption << "\n";
