@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -122,11 +123,13 @@ TEST_P(Reliability, LongRunStaysFlat) {
     const int fds_end = process_fd_count(child.pid);
     std::cout << GetParam().name << ": " << seconds << " s, RSS " << rss_start << " -> " << rss_end << " KiB, fds "
               << fds_start << " -> " << fds_end << ", caption changes in the last 5 s: " << changes << "\n";
-    // treeview_gdi owns all of its memory and allocates nothing per pass. Mesa's llvmpipe keeps
-    // growing its own buffers for a while as the tree sways into larger shapes (seen: +60 MB in
-    // the first 30 s, then about +1 MB a minute), which only a wide bound can allow for.
+    // treeview_gdi owns all of its memory and allocates nothing per pass. With line smoothing on
+    // (as the viewer's state requires), Mesa's llvmpipe grows its own buffers for many minutes
+    // (seen: 281 MB at 10 s, 343 MB at 90 s, about 1 GB after 30 min, then flat; with smoothing
+    // off the same loop stays at 150 MB), so for treeview_gl only a wide bound per minute fits.
+    const long gl_bound_kib = static_cast<long>(32 * 1024 * std::max(1.0, seconds / 60.0));
     if (MEMORY_IS_MEANINGFUL) {
-        EXPECT_LT(rss_end - rss_start, gl ? 32 * 1024 : 1024);
+        EXPECT_LT(rss_end - rss_start, gl ? gl_bound_kib : 1024);
     }
     EXPECT_EQ(fds_end, fds_start);
     EXPECT_GE(changes, 3);

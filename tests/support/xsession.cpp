@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -40,6 +41,7 @@ bool xsession_start(XSession* session, const std::vector<std::string>& extra_arg
     if (pipe(fds) != 0) return false;
     const pid_t pid = fork();
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test program that died
         close(fds[0]);
         const int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
@@ -110,6 +112,7 @@ bool child_start(ChildProcess* child, const std::string& program, const std::vec
     child->stderr_path = path;
     const pid_t pid = fork();
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test program that died
         for (const std::string& change : env_changes) {
             const size_t eq = change.find('=');
             if (eq == std::string::npos) {
