@@ -61,9 +61,17 @@ TEST_P(Reliability, EndsWithinASecondWhenTheDisplayGoesAway) {
 
 // Thousands of events in one burst: the program keeps running with flat memory, and the key that
 // ends it still does so within the delay the buffer limits imply, not after the whole flood.
+// Seconds a frame (gl) or pass (gdi) takes now, from the frame count the caption shows.
+double frame_seconds(Display* display, Window window) {
+    const std::string caption = window_caption(display, window);
+    const size_t at = caption.find("FPS: ");
+    const int fps = at == std::string::npos ? 0 : std::atoi(caption.c_str() + at + 5);
+    return 1.0 / (fps + 1);
+}
+
 TEST_P(Reliability, InputFloodKeepsItRunningAndResponsive) {
     start();
-    pause_for(1.0);
+    pause_for(2.5);
     const long rss_before = process_rss_kib(child.pid);
     XWindowAttributes where;
     XGetWindowAttributes(session.display, window, &where);
@@ -84,11 +92,14 @@ TEST_P(Reliability, InputFloodKeepsItRunningAndResponsive) {
     if (MEMORY_IS_MEANINGFUL) {
         EXPECT_LT(rss_after - rss_before, 8 * 1024) << rss_before << " KiB before, " << rss_after << " after";
     }
+    // At most 15 waiting keys (gl) or 127 waiting events (gdi) stand before it: one frame or pass
+    // each, not the 3,000 of the flood.
+    const double limit = 2.0 * (gl ? 16 : 128) * frame_seconds(session.display, window) + 2.0 * SLOWDOWN;
     const double sent = monotonic_seconds();
     send_key(session.display, window, gl ? XK_Escape : XK_space);
     expect_exit_status(0);
-    // 15 waiting keys (gl) or 127 waiting events (gdi) at most stand before it.
-    EXPECT_LT(monotonic_seconds() - sent, 10.0);
+    EXPECT_LT(monotonic_seconds() - sent, limit);
+    std::cout << GetParam().name << ": ended " << monotonic_seconds() - sent << " s after the key, limit " << limit << " s\n";
 }
 
 // The caption is rewritten about once a second: count the window's caption changes.
@@ -117,12 +128,12 @@ TEST_P(Reliability, LongRunStaysFlat) {
     pause_for(20.0);  // warm-up: the canvas and most of the driver's memory are in place by now
     const long rss_start = process_rss_kib(child.pid);
     const int fds_start = process_fd_count(child.pid);
-    pause_for(seconds - 25.0);
-    const int changes = caption_changes(session.display, window, 5.0);
+    pause_for(seconds - 30.0);
+    const int changes = caption_changes(session.display, window, 10.0);
     const long rss_end = process_rss_kib(child.pid);
     const int fds_end = process_fd_count(child.pid);
     std::cout << GetParam().name << ": " << seconds << " s, RSS " << rss_start << " -> " << rss_end << " KiB, fds "
-              << fds_start << " -> " << fds_end << ", caption changes in the last 5 s: " << changes << "\n";
+              << fds_start << " -> " << fds_end << ", caption changes in the last 10 s: " << changes << "\n";
     // treeview_gdi owns all of its memory and allocates nothing per pass. With line smoothing on
     // (as the viewer's state requires), Mesa's llvmpipe grows its own buffers for many minutes
     // (seen: 281 MB at 10 s, 343 MB at 90 s, about 1 GB after 30 min, then flat; with smoothing
