@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (Release, ASan+UBSan, ThreadSanitizer for the tests that run a
-# window thread, libFuzzer targets with clang) and runs every test of those builds in one ctest
-# run. Non-zero on any failure.
+# window thread, libFuzzer targets with clang, the Windows cross build whose tests run under Wine)
+# and runs every test of those builds in one ctest run. Non-zero on any failure.
 #   ./test.sh --soak   also runs each viewer for ten minutes and each fuzzer for ten minutes.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,13 +16,14 @@ esac
 scripts/install-deps.sh test
 
 jobs=$(nproc)
-for preset in release asan tsan fuzz; do
+for preset in release asan tsan fuzz windows; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
 
-# One run over both builds, so the summary at the end counts everything.
+# One run over all the builds, so the summary at the end counts everything.
 mkdir -p build/all
-printf 'subdirs("%s/build/%s")\n' "$root" release "$root" asan "$root" tsan "$root" fuzz > build/all/CTestTestfile.cmake
+printf 'subdirs("%s/build/%s")\n' "$root" release "$root" asan "$root" tsan "$root" fuzz "$root" windows \
+  > build/all/CTestTestfile.cmake
 cd build/all
 exec ctest --output-on-failure -j "$jobs" --timeout 900

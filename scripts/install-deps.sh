@@ -6,7 +6,8 @@ set -euo pipefail
 run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev libpng-dev
           xvfb xdotool x11-utils imagemagick)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev locales libcairo2-dev valgrind clang-14
-           libclang-rt-14-dev bsdutils)
+           libclang-rt-14-dev bsdutils
+           g++-mingw-w64-x86-64-posix wine64)  # the last two: the Windows build and its tests only
 
 case "${1:-test}" in
   run)  wanted=("${run_pkgs[@]}") ;;
