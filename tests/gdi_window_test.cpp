@@ -88,11 +88,7 @@ TEST_F(GdiWindow, CaptionBeforeAndAfterTheFirstUpdate) {
 
 TEST_F(GdiWindow, WindowShowsTheCanvas) {
     start();
-    int width = 0;
-    int height = 0;
-    window_client_size(session.display, window, &width, &height);
-    EXPECT_EQ(width, 1200);
-    EXPECT_EQ(height, 700);
+    expect_client_area(1200, 700);
     pause_for(1.0);
     EXPECT_GT(frame_on_screen(), 0) << "the window shows no frame's canvas";
     send_key(session.display, window, XK_space);

@@ -21,11 +21,7 @@ TEST_F(GlWindow, OpensAtItsSizeWithTheProgramNameAsCaption) {
     start();
     // Read before the first caption update, which comes about a second after the first frame.
     EXPECT_EQ(window_caption(session.display, window), "treeview_gl");
-    int width = 0;
-    int height = 0;
-    window_client_size(session.display, window, &width, &height);
-    EXPECT_EQ(width, 1200);
-    EXPECT_EQ(height, 700);
+    expect_client_area(1200, 700);
     send_key(session.display, window, XK_Escape);
     expect_exit_status(0);
 }
@@ -111,11 +107,7 @@ TEST_F(GlWindow, RefusedFullScreenLeavesTheWindowAsItWas) {
     // Xvfb offers no 1200 x 700 mode, so Alt+Enter must change nothing.
     send_key(session.display, window, XK_Return, {XK_Alt_L});
     EXPECT_EQ(child_wait(&child, 1.5), -1);
-    int width = 0;
-    int height = 0;
-    window_client_size(session.display, window, &width, &height);
-    EXPECT_EQ(width, 1200);
-    EXPECT_EQ(height, 700);
+    expect_client_area(1200, 700);
     send_key(session.display, window, XK_Escape);
     expect_exit_status(0);
 }

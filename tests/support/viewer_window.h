@@ -27,6 +27,13 @@ protected:
         ASSERT_NE(window, 0u) << child_stderr(&child);
     }
     void TearDown() override { child_kill(&child); }
+    void expect_client_area(int width, int height) {
+        int w = 0;
+        int h = 0;
+        window_client_size(session.display, window, &w, &h);
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+    }
     void expect_exit_status(int expected) {
         const int status = child_wait(&child, 20.0);
         ASSERT_NE(status, -1) << "still running";
