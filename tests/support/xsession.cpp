@@ -105,7 +105,8 @@ bool xsession_for_this_process() {
     return true;
 }
 
-bool child_start(ChildProcess* child, const std::string& program, const std::vector<std::string>& env_changes) {
+bool child_start(ChildProcess* child, const std::string& program, const std::vector<std::string>& env_changes,
+                 const std::vector<std::string>& args) {
     char path[] = "/tmp/treeview_child_XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return false;
@@ -125,7 +126,12 @@ bool child_start(ChildProcess* child, const std::string& program, const std::vec
         dup2(devnull, 0);
         dup2(devnull, 1);
         dup2(fd, 2);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        std::vector<std::string> words = {program};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(fd);

@@ -29,7 +29,8 @@ struct ChildProcess {
 };
 
 // Runs program with the environment changed as given ("NAME=value" sets, "NAME" alone unsets).
-bool child_start(ChildProcess* child, const std::string& program, const std::vector<std::string>& env_changes);
+bool child_start(ChildProcess* child, const std::string& program, const std::vector<std::string>& env_changes,
+                 const std::vector<std::string>& args = {});
 // Exit status as from waitpid, or -1 when the child is still running after timeout_seconds.
 int child_wait(ChildProcess* child, double timeout_seconds);
 void child_kill(ChildProcess* child);

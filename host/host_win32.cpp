@@ -1,0 +1,319 @@
+// host_win32.cpp - the host services on Win32: a window class and message loop, a WGL context
+// current on the caller's thread, keys and the close request into the shared buffers
+// (host_input.cpp), the performance counter with the tick count as fall-back.
+//
+// OpenGL mode only so far: host_open_window refuses the "GDI" driver with one line.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host.h"
+#include "host_input.h"
+
+// ---- module state ------------------------------------------------------------------------------
+
+static struct {
+    char program_name[MAX_PATH];
+    bool gdi_driver;
+    HWND window;
+    HDC dc;
+    HGLRC context;
+    uint32_t flags;
+    int width;
+    int height;
+    char title[HOST_TITLE_BYTES + 1];
+    bool title_given;
+    BOOL screensaver_was_active;
+    bool fullscreen;
+    double seconds_per_tick;
+    bool ticks_only;
+    bool tracking_mouse;
+} host;
+
+// ---- functions: start-up -----------------------------------------------------------------------
+
+static void fail_line(const char* what, const char* why) {
+    std::fprintf(stderr, "%s: cannot open %s: %s\n", host.program_name, what, why);
+}
+
+void host_init(int argc, char** argv) {
+    (void)argc;
+    (void)argv;
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    const char* base = path;
+    for (const char* at = path; *at != 0; at++) {
+        if (*at == '\\' || *at == '/') base = at + 1;
+    }
+    std::snprintf(host.program_name, sizeof host.program_name, "%s", base);
+    char* dot = std::strrchr(host.program_name, '.');
+    if (dot != nullptr && dot != host.program_name) *dot = 0;
+    LARGE_INTEGER frequency;
+    host.ticks_only = !QueryPerformanceFrequency(&frequency) || frequency.QuadPart == 0;
+    host.seconds_per_tick = host.ticks_only ? 0.001 : 1.0 / static_cast<double>(frequency.QuadPart);
+}
+
+void host_select_driver(const char* name) {
+    host.gdi_driver = name != nullptr && std::strcmp(name, "GDI") == 0;
+}
+
+// ---- functions: messages -----------------------------------------------------------------------
+
+static bool extended_key(WPARAM key) {
+    return (key >= VK_F1 && key <= VK_F12) || key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT ||
+           key == VK_HOME || key == VK_END || key == VK_PRIOR || key == VK_NEXT || key == VK_INSERT || key == VK_DELETE;
+}
+
+static int32_t modifiers_now() {
+    return (GetKeyState(VK_SHIFT) < 0 ? HOST_MOD_SHIFT : 0) | (GetKeyState(VK_CONTROL) < 0 ? HOST_MOD_CTRL : 0) |
+           (GetKeyState(VK_MENU) < 0 ? HOST_MOD_ALT : 0);
+}
+
+static void toggle_fullscreen() {
+    if (host.flags & HOST_NO_FULLSCREEN) return;
+    if (host.fullscreen) {
+        ChangeDisplaySettingsA(nullptr, 0);
+        host.fullscreen = false;
+        return;
+    }
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof mode;
+    for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); i++) {
+        if (static_cast<int>(mode.dmPelsWidth) != host.width || static_cast<int>(mode.dmPelsHeight) != host.height) continue;
+        mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+        host.fullscreen = ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+        if (host.fullscreen) SetWindowPos(host.window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
+        return;
+    }
+}
+
+static void key_message(UINT message, WPARAM key, LPARAM flags) {
+    const bool release = message == WM_KEYUP || message == WM_SYSKEYUP;
+    const bool repeat = !release && (flags & (1 << 30)) != 0;
+    const int32_t scan = static_cast<int32_t>((flags >> 16) & 0xFF) + ((flags & (1 << 24)) ? HOST_SCAN_EXTENDED : 0);
+    const HostKeyAction action = release ? host_key_release : repeat ? host_key_repeat : host_key_press;
+    // Characters come with WM_CHAR; only function and navigation keys read as 255 + scan code.
+    host_input_key(action, scan, 0, extended_key(key), modifiers_now());
+}
+
+static void char_message(WPARAM character) {
+    wchar_t wide = L'?';
+    const char ansi = static_cast<char>(character);
+    if (MultiByteToWideChar(CP_ACP, 0, &ansi, 1, &wide, 1) != 1) return;
+    char oem = 0;
+    BOOL defaulted = FALSE;
+    if (WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, &wide, 1, &oem, 1, nullptr, &defaulted) == 1 && !defaulted) {
+        host_input_push_key(static_cast<unsigned char>(oem));
+    }
+}
+
+static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+        case WM_CLOSE: host_input_close_request(); return 0;  // the window stays open
+        case WM_KEYDOWN: case WM_KEYUP: key_message(message, w, l); return 0;
+        case WM_SYSKEYDOWN: case WM_SYSKEYUP:
+            if (message == WM_SYSKEYDOWN && w == VK_RETURN && !(l & (1 << 30))) toggle_fullscreen();
+            key_message(message, w, l);
+            return 0;  // no system menu from Alt or F10, no close from Alt+F4
+        case WM_CHAR: char_message(w); return 0;
+        case WM_SYSCHAR: return 0;
+        case WM_SYSCOMMAND:
+            if ((w & 0xFFF0) == SC_MAXIMIZE) {
+                toggle_fullscreen();
+                return 0;
+            }
+            if ((w & 0xFFF0) == SC_KEYMENU || (w & 0xFFF0) == SC_SCREENSAVE || (w & 0xFFF0) == SC_MONITORPOWER) return 0;
+            break;
+        case WM_SETFOCUS: host_input_push_event(HOST_EVENT_FOCUS_GAINED, 0, 0, 0, 0); return 0;
+        case WM_KILLFOCUS: host_input_push_event(HOST_EVENT_FOCUS_LOST, 0, 0, 0, 0); return 0;
+        case WM_MOUSEMOVE:
+            if (!host.tracking_mouse) {
+                TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window, 0};
+                host.tracking_mouse = TrackMouseEvent(&track) != 0;
+                host_input_push_event(HOST_EVENT_POINTER_ENTER, 0, 0, 0, 0);
+            }
+            host_input_push_event(HOST_EVENT_MOUSE_MOVE, static_cast<int16_t>(LOWORD(l)), static_cast<int16_t>(HIWORD(l)),
+                                  static_cast<int32_t>(w & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)), 0);
+            return 0;
+        case WM_MOUSELEAVE:
+            host.tracking_mouse = false;
+            host_input_push_event(HOST_EVENT_POINTER_LEAVE, 0, 0, 0, 0);
+            return 0;
+        case WM_LBUTTONDOWN: case WM_MBUTTONDOWN: case WM_RBUTTONDOWN:
+        case WM_LBUTTONUP: case WM_MBUTTONUP: case WM_RBUTTONUP:
+        case WM_LBUTTONDBLCLK: case WM_MBUTTONDBLCLK: case WM_RBUTTONDBLCLK: {
+            const bool up = message == WM_LBUTTONUP || message == WM_MBUTTONUP || message == WM_RBUTTONUP;
+            const bool twice = message == WM_LBUTTONDBLCLK || message == WM_MBUTTONDBLCLK || message == WM_RBUTTONDBLCLK;
+            const int32_t button = (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_LBUTTONDBLCLK) ? 1
+                                   : (message == WM_MBUTTONDOWN || message == WM_MBUTTONUP || message == WM_MBUTTONDBLCLK) ? 2
+                                                                                                                              : 3;
+            host_input_push_event(up ? HOST_EVENT_BUTTON_UP : twice ? HOST_EVENT_DOUBLE_CLICK : HOST_EVENT_BUTTON_DOWN,
+                                  static_cast<int16_t>(LOWORD(l)), static_cast<int16_t>(HIWORD(l)), button, 0);
+            return 0;
+        }
+        case WM_MOUSEWHEEL: case WM_MOUSEHWHEEL: {
+            POINT at = {static_cast<int16_t>(LOWORD(l)), static_cast<int16_t>(HIWORD(l))};
+            ScreenToClient(window, &at);
+            host_input_push_event(message == WM_MOUSEWHEEL ? HOST_EVENT_WHEEL : HOST_EVENT_HWHEEL, at.x, at.y,
+                                  GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA, 0);
+            return 0;
+        }
+        default: break;
+    }
+    return DefWindowProcA(window, message, w, l);
+}
+
+// ---- functions: the window ---------------------------------------------------------------------
+
+static void close_window() {
+    if (host.context != nullptr) {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(host.context);
+    }
+    if (host.dc != nullptr) ReleaseDC(host.window, host.dc);
+    if (host.window != nullptr) DestroyWindow(host.window);
+    host.context = nullptr;
+    host.dc = nullptr;
+    host.window = nullptr;
+}
+
+static bool create_window(int width, int height, uint32_t flags, char* why, size_t why_size) {
+    WNDCLASSA window_class = {};
+    window_class.style = CS_OWNDC | CS_DBLCLKS;
+    window_class.lpfnWndProc = window_procedure;
+    window_class.hInstance = GetModuleHandleA(nullptr);
+    window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    window_class.lpszClassName = "treeview_window";
+    RegisterClassA(&window_class);
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    if (!(flags & HOST_NO_FULLSCREEN)) style |= WS_MAXIMIZEBOX;
+    RECT frame = {0, 0, width, height};
+    AdjustWindowRect(&frame, style, FALSE);
+    POINT pointer = {0, 0};
+    GetCursorPos(&pointer);
+    MONITORINFO monitor = {sizeof monitor, {}, {}, 0};
+    GetMonitorInfoA(MonitorFromPoint(pointer, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const int outer_width = frame.right - frame.left;
+    const int outer_height = frame.bottom - frame.top;
+    const int x = (monitor.rcMonitor.left + monitor.rcMonitor.right - outer_width) / 2;
+    const int y = (monitor.rcMonitor.top + monitor.rcMonitor.bottom - outer_height) / 2;
+    host.window = CreateWindowExA(0, window_class.lpszClassName, host.title_given ? host.title : host.program_name, style, x, y,
+                                  outer_width, outer_height, nullptr, nullptr, window_class.hInstance, nullptr);
+    if (host.window == nullptr) {
+        std::snprintf(why, why_size, "CreateWindow failed (error %lu)", GetLastError());
+        return false;
+    }
+    host.dc = GetDC(host.window);
+    return true;
+}
+
+static bool create_context(char* why, size_t why_size) {
+    PIXELFORMATDESCRIPTOR wanted = {};
+    wanted.nSize = sizeof wanted;
+    wanted.nVersion = 1;
+    wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    wanted.iPixelType = PFD_TYPE_RGBA;
+    wanted.cColorBits = 32;
+    wanted.cAlphaBits = 8;
+    wanted.cDepthBits = 16;
+    const int format = ChoosePixelFormat(host.dc, &wanted);
+    PIXELFORMATDESCRIPTOR got = {};
+    if (format == 0 || !DescribePixelFormat(host.dc, format, sizeof got, &got) || !SetPixelFormat(host.dc, format, &got)) {
+        std::snprintf(why, why_size, "no OpenGL pixel format (error %lu)", GetLastError());
+        return false;
+    }
+    if (got.cDepthBits < 16 || !(got.dwFlags & PFD_DOUBLEBUFFER)) {
+        std::snprintf(why, why_size, "the OpenGL pixel format has %d depth bits and %s buffering (16 and double needed)",
+                      got.cDepthBits, (got.dwFlags & PFD_DOUBLEBUFFER) ? "double" : "single");
+        return false;
+    }
+    host.context = wglCreateContext(host.dc);
+    if (host.context == nullptr || !wglMakeCurrent(host.dc, host.context)) {
+        std::snprintf(why, why_size, "no OpenGL context (error %lu)", GetLastError());
+        return false;
+    }
+    return true;
+}
+
+int host_open_window(int width, int height, int depth, int pages, uint32_t flags, int refresh_rate) {
+    (void)pages;
+    (void)refresh_rate;
+    const bool gl = (flags & HOST_OPENGL) != 0 && !host.gdi_driver;
+    const char* what = gl ? "an OpenGL window" : "the window";
+    char why[512] = "";
+    if (host.window != nullptr) {
+        fail_line(what, "a window is already open");
+        return 1;
+    }
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) {
+        std::snprintf(why, sizeof why, "colour depth %d is not one of 1, 2, 4, 8, 15, 16, 24, 32", depth);
+        fail_line(what, why);
+        return 1;
+    }
+    if (!gl) {
+        fail_line(what, "only OpenGL windows are available in this build");
+        return 1;
+    }
+    host.flags = flags;
+    host.width = width;
+    host.height = height;
+    if (!create_window(width, height, flags, why, sizeof why) || !create_context(why, sizeof why)) {
+        close_window();
+        fail_line(what, why);
+        return 1;
+    }
+    SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &host.screensaver_was_active, 0);
+    SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0);
+    ShowWindow(host.window, SW_SHOW);
+    SetForegroundWindow(host.window);
+    return 0;
+}
+
+void host_set_title(const char* text) {
+    std::snprintf(host.title, sizeof host.title, "%s", text != nullptr ? text : "");
+    host.title_given = true;
+    if (host.window != nullptr) SetWindowTextA(host.window, host.title);  // already the ANSI code page
+}
+
+void* host_window_handle() {
+    return host.window;
+}
+
+void host_present() {
+    if (host.window == nullptr) return;
+    SwapBuffers(host.dc);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+// ---- functions: clock, pause, shutdown ---------------------------------------------------------
+
+double host_seconds() {
+    if (host.ticks_only) return static_cast<double>(GetTickCount64()) * 0.001;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * host.seconds_per_tick;
+}
+
+void host_sleep_ms(int milliseconds) {
+    if (milliseconds > 0) Sleep(static_cast<DWORD>(milliseconds));
+}
+
+void host_shutdown(int status) {
+    if (host.window != nullptr) {
+        if (host.fullscreen) ChangeDisplaySettingsA(nullptr, 0);
+        close_window();
+        SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, host.screensaver_was_active, nullptr, 0);
+    }
+    host_input_reset();
+    std::fflush(nullptr);
+    std::exit(status);
+}

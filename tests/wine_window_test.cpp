@@ -1,0 +1,72 @@
+// treeview_gl.exe, the Windows build, in a real window through Wine on a private X server: the
+// caption, the picture, Escape and the close request, as on Linux.
+#include "support/viewer_window.h"
+
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+
+XSession session;
+
+namespace {
+
+void pause_for(double seconds) {
+    const double end = monotonic_seconds() + seconds;
+    while (monotonic_seconds() < end) usleep(10000);
+}
+
+class WineGlWindow : public ViewerWindow {
+protected:
+    const char* program() const override { return TREEVIEW_WINE; }
+    std::vector<std::string> arguments() const override { return {TREEVIEW_GL_EXE}; }
+    void SetUp() override {
+        if (access(TREEVIEW_GL_EXE, X_OK) != 0) GTEST_SKIP() << "no Windows build at " << TREEVIEW_GL_EXE;
+        setenv("WINEPREFIX", TREEVIEW_WINE_PREFIX, 1);
+        setenv("WINEDEBUG", "-all", 1);
+    }
+};
+
+TEST_F(WineGlWindow, CaptionPictureAndEscape) {
+    start();
+    expect_client_area(1200, 700);
+    pause_for(4.0);
+    const std::string caption = window_caption(session.display, window);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(caption, match,
+                                 std::regex("OpenGL Verdalune v2\\.5 , FPS: (0|[1-9][0-9]*) ___ #Recursion calls / s: "
+                                            "([0-9,]+) ___ #Rectangles: 131,071")))
+        << caption;
+    std::string calls = match[2];
+    calls.erase(std::remove(calls.begin(), calls.end(), ','), calls.end());
+    EXPECT_EQ(std::stoull(calls), (std::stoull(match[1]) + 1) * 131071) << caption;
+
+    const Pixels shot = grab_window(session.display, window);
+    ASSERT_EQ(shot.width, 1200);
+    EXPECT_EQ(shot.at(5, 5), 0x606060u);
+    for (int y = 585; y <= 695; y += 10) {
+        for (int x = 545; x <= 655; x += 10) EXPECT_EQ(shot.at(x, y), 0x900000u) << x << "," << y;
+    }
+    int green = 0;
+    for (uint32_t pixel : shot.rgb) green += ((pixel >> 8) & 0xFF) >= 200 && (pixel >> 16) <= 60;
+    EXPECT_GT(green, 500) << "no leaves";
+    send_key(session.display, window, XK_Escape);
+    expect_exit_status(0);
+}
+
+TEST_F(WineGlWindow, CloseRequestDoesNotEndIt) {
+    start();
+    pause_for(1.0);
+    send_close_request(session.display, window);
+    EXPECT_EQ(child_wait(&child, 2.0), -1) << "ended on a close request";
+    send_key(session.display, window, XK_Escape);
+    expect_exit_status(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return xsession_test_main(argc, argv);
+}
