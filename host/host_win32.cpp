@@ -2,15 +2,19 @@
 // current on the caller's thread, keys and the close request into the shared buffers
 // (host_input.cpp), the performance counter with the tick count as fall-back.
 //
-// OpenGL mode only so far: host_open_window refuses the "GDI" driver with one line.
+// "GDI" mode: a window thread creates and owns the window and runs its message loop; other
+// threads reach it with posted messages (a caption change, the end).
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "host.h"
 #include "host_input.h"
@@ -33,7 +37,17 @@ static struct {
     double seconds_per_tick;
     bool ticks_only;
     bool tracking_mouse;
+    // GDI mode
+    std::thread gdi_thread;
+    bool gdi_mode;
+    std::atomic<HWND> handle;  // what host_window_handle gives out, from any thread
+    std::mutex lock;           // guards title in GDI mode
+    HANDLE opened;             // set by the window thread once the window exists or cannot
+    char why[512];
 } host;
+
+constexpr UINT MESSAGE_TITLE = WM_APP + 1;
+constexpr UINT MESSAGE_QUIT = WM_APP + 2;
 
 // ---- functions: start-up -----------------------------------------------------------------------
 
@@ -129,8 +143,33 @@ static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LP
             }
             if ((w & 0xFFF0) == SC_KEYMENU || (w & 0xFFF0) == SC_SCREENSAVE || (w & 0xFFF0) == SC_MONITORPOWER) return 0;
             break;
-        case WM_SETFOCUS: host_input_push_event(HOST_EVENT_FOCUS_GAINED, 0, 0, 0, 0); return 0;
-        case WM_KILLFOCUS: host_input_push_event(HOST_EVENT_FOCUS_LOST, 0, 0, 0, 0); return 0;
+        case WM_SETFOCUS: case WM_KILLFOCUS:
+            host_input_push_event(message == WM_SETFOCUS ? HOST_EVENT_FOCUS_GAINED : HOST_EVENT_FOCUS_LOST, 0, 0, 0, 0);
+            if (host.gdi_mode) InvalidateRect(window, nullptr, FALSE);  // the host's black surface again
+            return 0;
+        case WM_ACTIVATE:
+            // Raised priority only while active; where the system refuses, it stays normal.
+            if (host.gdi_mode && (host.flags & HOST_RAISED_PRIORITY)) {
+                SetThreadPriority(GetCurrentThread(), LOWORD(w) != WA_INACTIVE ? THREAD_PRIORITY_ABOVE_NORMAL : THREAD_PRIORITY_NORMAL);
+            }
+            break;
+        case WM_PAINT:
+            if (host.gdi_mode) {
+                PAINTSTRUCT paint;
+                HDC dc = BeginPaint(window, &paint);
+                RECT client;
+                GetClientRect(window, &client);
+                FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+                EndPaint(window, &paint);
+                return 0;
+            }
+            break;
+        case WM_ERASEBKGND: return 1;
+        case MESSAGE_TITLE: {
+            std::lock_guard<std::mutex> hold(host.lock);
+            SetWindowTextA(window, host.title);
+            return 0;
+        }
         case WM_MOUSEMOVE:
             if (!host.tracking_mouse) {
                 TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window, 0};
@@ -202,7 +241,12 @@ static bool create_window(int width, int height, uint32_t flags, char* why, size
     const int outer_height = frame.bottom - frame.top;
     const int x = (monitor.rcMonitor.left + monitor.rcMonitor.right - outer_width) / 2;
     const int y = (monitor.rcMonitor.top + monitor.rcMonitor.bottom - outer_height) / 2;
-    host.window = CreateWindowExA(0, window_class.lpszClassName, host.title_given ? host.title : host.program_name, style, x, y,
+    char first_title[HOST_TITLE_BYTES + 1];
+    {
+        std::lock_guard<std::mutex> hold(host.lock);
+        std::snprintf(first_title, sizeof first_title, "%s", host.title_given ? host.title : host.program_name);
+    }
+    host.window = CreateWindowExA(0, window_class.lpszClassName, first_title, style, x, y,
                                   outer_width, outer_height, nullptr, nullptr, window_class.hInstance, nullptr);
     if (host.window == nullptr) {
         std::snprintf(why, why_size, "CreateWindow failed (error %lu)", GetLastError());
@@ -240,6 +284,43 @@ static bool create_context(char* why, size_t why_size) {
     return true;
 }
 
+static void window_thread(int width, int height, uint32_t flags) {
+    char why[512] = "";
+    const bool created = create_window(width, height, flags, why, sizeof why);
+    if (created) {
+        ShowWindow(host.window, SW_SHOW);
+        SetForegroundWindow(host.window);
+        UpdateWindow(host.window);
+        host.handle.store(host.window);
+    } else {
+        std::snprintf(host.why, sizeof host.why, "%s", why);
+    }
+    SetEvent(host.opened);
+    if (!created) return;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0 && message.message != MESSAGE_QUIT) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    host.handle.store(nullptr);
+    close_window();
+}
+
+static bool open_gdi_window(int width, int height, uint32_t flags, char* why, size_t why_size) {
+    host.gdi_mode = true;
+    host.opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    host.gdi_thread = std::thread(window_thread, width, height, flags);
+    WaitForSingleObject(host.opened, INFINITE);
+    CloseHandle(host.opened);
+    if (host.handle.load() == nullptr) {
+        host.gdi_thread.join();
+        host.gdi_mode = false;
+        std::snprintf(why, why_size, "%s", host.why);
+        return false;
+    }
+    return true;
+}
+
 int host_open_window(int width, int height, int depth, int pages, uint32_t flags, int refresh_rate) {
     (void)pages;
     (void)refresh_rate;
@@ -255,13 +336,18 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
         fail_line(what, why);
         return 1;
     }
-    if (!gl) {
-        fail_line(what, "only OpenGL windows are available in this build");
-        return 1;
-    }
     host.flags = flags;
     host.width = width;
     host.height = height;
+    if (!gl) {
+        if (!open_gdi_window(width, height, flags, why, sizeof why)) {
+            fail_line(what, why);
+            return 1;
+        }
+        SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &host.screensaver_was_active, 0);
+        SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0);
+        return 0;
+    }
     if (!create_window(width, height, flags, why, sizeof why) || !create_context(why, sizeof why)) {
         close_window();
         fail_line(what, why);
@@ -271,21 +357,31 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
     SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0);
     ShowWindow(host.window, SW_SHOW);
     SetForegroundWindow(host.window);
+    host.handle.store(host.window);
     return 0;
 }
 
 void host_set_title(const char* text) {
-    std::snprintf(host.title, sizeof host.title, "%s", text != nullptr ? text : "");
-    host.title_given = true;
-    if (host.window != nullptr) SetWindowTextA(host.window, host.title);  // already the ANSI code page
+    {
+        std::lock_guard<std::mutex> hold(host.lock);
+        std::snprintf(host.title, sizeof host.title, "%s", text != nullptr ? text : "");
+        host.title_given = true;
+    }
+    HWND window = host.handle.load();
+    if (window == nullptr) return;  // becomes the first caption
+    if (host.gdi_mode) {
+        PostMessageA(window, MESSAGE_TITLE, 0, 0);  // set at the window thread's next message pass
+    } else {
+        SetWindowTextA(window, host.title);  // already the ANSI code page
+    }
 }
 
 void* host_window_handle() {
-    return host.window;
+    return host.handle.load();
 }
 
 void host_present() {
-    if (host.window == nullptr) return;
+    if (host.window == nullptr || host.gdi_mode) return;
     SwapBuffers(host.dc);
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -308,9 +404,14 @@ void host_sleep_ms(int milliseconds) {
 }
 
 void host_shutdown(int status) {
-    if (host.window != nullptr) {
+    if (host.gdi_mode) {
+        PostMessageA(host.handle.load(), MESSAGE_QUIT, 0, 0);
+        host.gdi_thread.join();
+        SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, host.screensaver_was_active, nullptr, 0);
+    } else if (host.window != nullptr) {
         if (host.fullscreen) ChangeDisplaySettingsA(nullptr, 0);
         close_window();
+        host.handle.store(nullptr);
         SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, host.screensaver_was_active, nullptr, 0);
     }
     host_input_reset();

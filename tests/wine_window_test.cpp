@@ -3,11 +3,16 @@
 #include "support/viewer_window.h"
 
 #include <X11/keysym.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <iostream>
 
 #include <algorithm>
 #include <regex>
 #include <string>
+
+#include "gdi_viewer.h"
 
 XSession session;
 
@@ -62,6 +67,72 @@ TEST_F(WineGlWindow, CloseRequestDoesNotEndIt) {
     send_close_request(session.display, window);
     EXPECT_EQ(child_wait(&child, 2.0), -1) << "ended on a close request";
     send_key(session.display, window, XK_Escape);
+    expect_exit_status(0);
+}
+
+class WineGdiWindow : public WineGlWindow {
+protected:
+    std::vector<std::string> arguments() const override { return {TREEVIEW_GDI_EXE}; }
+};
+
+// The frame (1 = the first) whose canvas, drawn by our own GDI layer, equals the pixels; 0 if none.
+int matching_frame(const Pixels& shot, int frames) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 1200, 700);
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(DC_BRUSH));
+    sway_clock = GDI_TREE_VARIANT.clock_start;
+    int found = 0;
+    for (int frame = 1; frame <= frames && found == 0; frame++) {
+        clear_canvas(dc);
+        draw_tree(dc, 550.0f, 700.0f, 650.0f, 700.0f, 11);
+        int width = 0;
+        int height = 0;
+        const uint32_t* pixels = gdi_bitmap_pixels(dc, &width, &height);
+        if (std::equal(shot.rgb.begin(), shot.rgb.end(), pixels)) found = frame;
+    }
+    SelectObject(dc, old_bitmap);
+    SelectObject(dc, old_brush);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return found;
+}
+
+TEST_F(WineGdiWindow, CaptionAndAKeyPress) {
+    start();
+    const double seen = monotonic_seconds();
+    std::string caption;
+    double first_own = 0.0;
+    while (monotonic_seconds() < seen + 5.0 && first_own == 0.0) {
+        caption = window_caption(session.display, window);
+        if (caption.rfind("GDI Verdalune", 0) == 0) first_own = monotonic_seconds();
+        usleep(2000);
+    }
+    ASSERT_NE(first_own, 0.0) << "caption: '" << caption << "'";
+    if (first_own < seen + 0.8) {
+        EXPECT_EQ(caption, "GDI Verdalune v2.5 / FPS: ");
+    }
+    pause_for(2.5);
+    caption = window_caption(session.display, window);
+    EXPECT_TRUE(std::regex_match(caption, std::regex("GDI Verdalune v2\\.5 / FPS: (0|[1-9][0-9]*)"))) << caption;
+    expect_client_area(1200, 700);
+    send_key(session.display, window, XK_a);
+    expect_exit_status(0);
+}
+
+// What the real GDI (Wine's) draws for a frame equals, pixel for pixel, what our layer draws.
+TEST_F(WineGdiWindow, WindowShowsOurCanvasAndCloseEndsIt) {
+    start();
+    pause_for(2.0);
+    kill(child.pid, SIGSTOP);
+    const Pixels shot = grab_window(session.display, window);
+    kill(child.pid, SIGCONT);
+    ASSERT_EQ(shot.width, 1200);
+    ASSERT_EQ(shot.height, 700);
+    const int frame = matching_frame(shot, 3000);
+    EXPECT_GT(frame, 0) << "no frame of our canvas matches the window";
+    std::cout << "the window showed frame " << frame << "\n";
+    send_close_request(session.display, window);
     expect_exit_status(0);
 }
 
