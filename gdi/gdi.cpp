@@ -135,10 +135,12 @@ static int new_dc(ObjectKind kind) {
     return slot;
 }
 
+// GetDC(NULL) is the screen's DC: good for making compatible bitmaps and DCs, though this layer
+// draws nothing onto the screen itself (a BitBlt into it fails).
 HDC GetDC(HWND window) {
     int width = 0;
     int height = 0;
-    if (window == nullptr || !host_gdi_window_size(window, &width, &height)) return nullptr;
+    if (window != nullptr && !host_gdi_window_size(window, &width, &height)) return nullptr;
     const int slot = new_dc(kind_window_dc);
     if (slot == 0) return nullptr;
     objects[slot].window = window;

@@ -7,8 +7,8 @@
 // handle it does not know, or an object of the wrong kind, fails (0 or NULL) and changes nothing.
 // A memory DC starts with a 1 x 1 stock bitmap, the white stock brush and the black stock pen;
 // SelectObject returns what it replaced; stock objects are never deleted. GetDC accepts the
-// host's window handle; a BitBlt into that DC hands the pixels to the host's window thread, and
-// the whole copy appears at once. FillPath fills the closed figures of the path with the selected
+// host's window handle (a BitBlt into that DC hands the pixels to the host's window thread, and
+// the whole copy appears at once) and NULL for the screen, which serves only for compatibility. FillPath fills the closed figures of the path with the selected
 // brush by the even-odd rule: pixel (x, y) is filled when the point (x, y) lies inside, a point on
 // a left or top edge inside, on a right or bottom edge outside; nothing is stroked. Not
 // thread-safe: one thread draws.

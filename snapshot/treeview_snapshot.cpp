@@ -154,28 +154,34 @@ bool draw_gl(int frame, std::vector<uint8_t>* rgb, char* why, size_t why_size) {
 }
 
 bool draw_gdi(int frame, std::vector<uint8_t>* rgb, char* why, size_t why_size) {
-    HDC canvas_dc = CreateCompatibleDC(nullptr);
-    HBITMAP canvas_bitmap = CreateCompatibleBitmap(canvas_dc, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
+    // As the viewer makes them from its window's DC; a memory DC would give a one-bit bitmap.
+    HDC screen_dc = GetDC(nullptr);
+    HBITMAP canvas_bitmap = CreateCompatibleBitmap(screen_dc, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
+    HDC canvas_dc = CreateCompatibleDC(screen_dc);
     HGDIOBJ saved_bitmap = SelectObject(canvas_dc, canvas_bitmap);
     HGDIOBJ saved_brush = SelectObject(canvas_dc, GetStockObject(DC_BRUSH));
     HGDIOBJ saved_pen = SelectObject(canvas_dc, GetStockObject(DC_PEN));
-    int width = 0;
-    int height = 0;
-    const uint32_t* pixels = gdi_bitmap_pixels(canvas_dc, &width, &height);
-    const bool ready = saved_bitmap != nullptr && saved_brush != nullptr && saved_pen != nullptr && pixels != nullptr &&
-                       width == GDI_WINDOW_WIDTH && height == GDI_WINDOW_HEIGHT;
+    bool ready = saved_bitmap != nullptr && saved_brush != nullptr && saved_pen != nullptr;
     if (ready) {
         advance_clock(GDI_TREE_VARIANT, frame);
         clear_canvas(canvas_dc);
         draw_tree(canvas_dc, GDI_TREE_VARIANT.base_start.x, GDI_TREE_VARIANT.base_start.y, GDI_TREE_VARIANT.base_end.x,
                   GDI_TREE_VARIANT.base_end.y, GDI_TREE_VARIANT.depth);
-        rgb->resize(static_cast<size_t>(width) * height * 3);
-        for (size_t i = 0; i < static_cast<size_t>(width) * height; i++) {
-            (*rgb)[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
-            (*rgb)[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-            (*rgb)[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
+        // Read only now: where the real GDI serves it, this is a copy, not the live bitmap.
+        int width = 0;
+        int height = 0;
+        const uint32_t* pixels = gdi_bitmap_pixels(canvas_dc, &width, &height);
+        ready = pixels != nullptr && width == GDI_WINDOW_WIDTH && height == GDI_WINDOW_HEIGHT;
+        if (ready) {
+            rgb->resize(static_cast<size_t>(width) * height * 3);
+            for (size_t i = 0; i < static_cast<size_t>(width) * height; i++) {
+                (*rgb)[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
+                (*rgb)[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+                (*rgb)[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
+            }
         }
-    } else {
+    }
+    if (!ready) {
         std::snprintf(why, why_size, "cannot create the %d x %d canvas", GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
     }
     SelectObject(canvas_dc, saved_bitmap);
@@ -183,6 +189,7 @@ bool draw_gdi(int frame, std::vector<uint8_t>* rgb, char* why, size_t why_size) 
     SelectObject(canvas_dc, saved_brush);
     SelectObject(canvas_dc, saved_pen);
     DeleteDC(canvas_dc);
+    ReleaseDC(nullptr, screen_dc);
     return ready;
 }
 

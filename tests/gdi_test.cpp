@@ -247,6 +247,10 @@ TEST(GdiObjects, UnknownAndWrongHandlesFailAndChangeNothing) {
     EXPECT_FALSE(DeleteObject(reinterpret_cast<HGDIOBJ>(bogus)));
     EXPECT_EQ(GetStockObject(12345), nullptr);
     EXPECT_EQ(GetDC(reinterpret_cast<HWND>(bogus)), nullptr) << "no window is open";
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr) << "the screen's DC serves for compatible objects";
+    EXPECT_FALSE(BitBlt(screen, 0, 0, 4, 4, canvas.dc, 0, 0, SRCCOPY)) << "but is not drawn on";
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
     EXPECT_EQ(picture(canvas.dc), "....\n....\n....\n....\n");
     free_canvas(canvas);
 }

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "gdi_viewer.h"
+#include "support/png_read.h"
 
 XSession session;
 
@@ -134,6 +137,55 @@ TEST_F(WineGdiWindow, WindowShowsOurCanvasAndCloseEndsIt) {
     std::cout << "the window showed frame " << frame << "\n";
     send_close_request(session.display, window);
     expect_exit_status(0);
+}
+
+// treeview_snapshot.exe draws through the real GDI and opengl32: the same pictures as here.
+std::string wine_snapshot(const std::string& args, const std::string& out) {
+    const std::string command = std::string("WINEPREFIX='") + TREEVIEW_WINE_PREFIX + "' WINEDEBUG=-all DISPLAY='" +
+                                session.display_name + "' '" + TREEVIEW_WINE + "' '" + TREEVIEW_SNAPSHOT_EXE + "' " + args +
+                                " '" + out + "' 2>&1";
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    size_t got = 0;
+    while (pipe != nullptr && (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+    const int status = pipe != nullptr ? pclose(pipe) : -1;
+    return status == 0 ? "" : "status " + std::to_string(status) + ": " + text;
+}
+
+TEST(WineSnapshot, RealGdiCanvasEqualsOursFrameByFrame) {
+    if (access(TREEVIEW_SNAPSHOT_EXE, X_OK) != 0) GTEST_SKIP() << "no Windows build";
+    char dir[] = "/tmp/wine_snapshot_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    for (int frame : {1, 3, 57, 400}) {
+        const std::string out = std::string(dir) + "/gdi.png";
+        ASSERT_EQ(wine_snapshot("gdi " + std::to_string(frame), out), "");
+        RgbImage image;
+        ASSERT_TRUE(read_png(out, &image));
+        Pixels shot = {image.width, image.height, image.rgb};
+        EXPECT_EQ(matching_frame(shot, frame), frame) << "frame " << frame;
+        unlink(out.c_str());
+    }
+    rmdir(dir);
+}
+
+TEST(WineSnapshot, RealOpenGLPictureEqualsTheLinuxOneOnTheSameDriver) {
+    if (access(TREEVIEW_SNAPSHOT_EXE, X_OK) != 0) GTEST_SKIP() << "no Windows build";
+    char dir[] = "/tmp/wine_snapshot_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string windows = std::string(dir) + "/windows.png";
+    const std::string linux_png = std::string(dir) + "/linux.png";
+    ASSERT_EQ(wine_snapshot("gl 2", windows), "");
+    ASSERT_EQ(std::system((std::string(TREEVIEW_SNAPSHOT_PATH) + " gl 2 " + linux_png).c_str()), 0);
+    RgbImage a;
+    RgbImage b;
+    ASSERT_TRUE(read_png(windows, &a));
+    ASSERT_TRUE(read_png(linux_png, &b));
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_TRUE(a.rgb == b.rgb) << "the Windows build draws a different picture";
+    unlink(windows.c_str());
+    unlink(linux_png.c_str());
+    rmdir(dir);
 }
 
 }  // namespace
