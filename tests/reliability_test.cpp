@@ -137,8 +137,10 @@ TEST_P(Reliability, LongRunStaysFlat) {
     // treeview_gdi owns all of its memory and allocates nothing per pass. With line smoothing on
     // (as the viewer's state requires), Mesa's llvmpipe grows its own buffers for many minutes
     // (seen: 281 MB at 10 s, 343 MB at 90 s, about 1 GB after 30 min, then flat; with smoothing
-    // off the same loop stays at 150 MB), so for treeview_gl only a wide bound per minute fits.
-    const long gl_bound_kib = static_cast<long>(32 * 1024 * std::max(1.0, seconds / 60.0));
+    // off the same loop stays at 150 MB; how fast it grows depends on the machine's load: +40 MB in
+    // 40 s seen), so for treeview_gl only a wide bound per minute fits. Our own code's leaks are
+    // caught where the memory is all ours: treeview_gdi here, the sanitizers and valgrind.
+    const long gl_bound_kib = static_cast<long>(128 * 1024 * std::max(1.0, seconds / 60.0));
     if (MEMORY_IS_MEANINGFUL) {
         EXPECT_LT(rss_end - rss_start, gl ? gl_bound_kib : 1024);
     }
