@@ -206,7 +206,7 @@ TEST(SnapshotBadInput, OneLineAStatusAndNoFileLeft) {
 TEST(SnapshotProgress, LongFramesReportOnATerminal) {
     // script(1) gives the program a terminal for its standard error.
     const std::string command = std::string("script -qec \"") + TREEVIEW_SNAPSHOT_PATH +
-                                " --squares gdi 1000000 > /dev/null\" /dev/null";
+                                " --squares gl 60000 > /dev/null\" /dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string text;
