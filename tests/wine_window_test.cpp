@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(WineGlWindow, CaptionPictureAndEscape) {
-    start();
+    start({"LC_ALL=en_US.UTF-8", "LANG=en_US.UTF-8"});
     expect_client_area(1200, 700);
     pause_for(4.0);
     const std::string caption = window_caption(session.display, window);
@@ -60,6 +60,19 @@ TEST_F(WineGlWindow, CaptionPictureAndEscape) {
     int green = 0;
     for (uint32_t pixel : shot.rgb) green += ((pixel >> 8) & 0xFF) >= 200 && (pixel >> 16) <= 60;
     EXPECT_GT(green, 500) << "no leaves";
+    send_key(session.display, window, XK_Escape);
+    expect_exit_status(0);
+}
+
+// The separator comes from the real GetLocaleInfoA, whose user locale Wine takes from the
+// environment.
+TEST_F(WineGlWindow, CaptionGroupsAsTheUsersLocaleDoes) {
+    start({"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"});
+    pause_for(4.0);
+    const std::string caption = window_caption(session.display, window);
+    EXPECT_TRUE(std::regex_match(caption, std::regex("OpenGL Verdalune v2\\.5 , FPS: [0-9]+ ___ #Recursion calls / s: "
+                                                     "[0-9]{1,3}(\\.[0-9]{3})+ ___ #Rectangles: 131\\.071")))
+        << caption;
     send_key(session.display, window, XK_Escape);
     expect_exit_status(0);
 }
