@@ -30,6 +30,25 @@ void draw_tree(HDC canvas_dc, float x1, float y1, float x2, float y2, uint8_t de
     generate_tree<GDI_TREE_VARIANT, emit_square>(canvas_dc, x1, y1, x2, y2, depth);
 }
 
+GdiCanvas create_canvas(HDC compatible_dc) {
+    GdiCanvas canvas;
+    canvas.bitmap = CreateCompatibleBitmap(compatible_dc, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
+    canvas.dc = CreateCompatibleDC(compatible_dc);
+    canvas.saved_bitmap = SelectObject(canvas.dc, canvas.bitmap);
+    canvas.saved_brush = SelectObject(canvas.dc, GetStockObject(DC_BRUSH));
+    canvas.saved_pen = SelectObject(canvas.dc, GetStockObject(DC_PEN));
+    return canvas;
+}
+
+void release_canvas(GdiCanvas* canvas, HWND window, HDC compatible_dc) {
+    SelectObject(canvas->dc, canvas->saved_bitmap);
+    ReleaseDC(window, compatible_dc);
+    DeleteObject(canvas->bitmap);
+    SelectObject(canvas->dc, canvas->saved_brush);
+    SelectObject(canvas->dc, canvas->saved_pen);
+    DeleteDC(canvas->dc);
+}
+
 void clear_canvas(HDC canvas_dc) {
     BitBlt(canvas_dc, 0, 0, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, canvas_dc, 0, 0, WHITENESS);
 }
@@ -45,11 +64,8 @@ void treeview_gdi_main(int argc, char** argv) {
     host_set_title(caption_base);
     HWND window = static_cast<HWND>(host_window_handle());
     HDC window_dc = GetDC(window);
-    HBITMAP canvas_bitmap = CreateCompatibleBitmap(window_dc, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
-    HDC canvas_dc = CreateCompatibleDC(window_dc);
-    HGDIOBJ saved_bitmap = SelectObject(canvas_dc, canvas_bitmap);
-    HGDIOBJ saved_brush = SelectObject(canvas_dc, GetStockObject(DC_BRUSH));
-    HGDIOBJ saved_pen = SelectObject(canvas_dc, GetStockObject(DC_PEN));
+    GdiCanvas canvas = create_canvas(window_dc);
+    HDC canvas_dc = canvas.dc;
     clear_canvas(canvas_dc);
     uint32_t frames_this_second = 0;
     WindowEvent event = {};
@@ -73,11 +89,6 @@ void treeview_gdi_main(int argc, char** argv) {
         host_sleep_ms(GDI_FRAME_PAUSE_MS);
     }
 
-    SelectObject(canvas_dc, saved_bitmap);
-    ReleaseDC(window, window_dc);
-    DeleteObject(canvas_bitmap);
-    SelectObject(canvas_dc, saved_brush);
-    SelectObject(canvas_dc, saved_pen);
-    DeleteDC(canvas_dc);
+    release_canvas(&canvas, window, window_dc);
     host_shutdown(0);
 }

@@ -30,6 +30,22 @@ void emit_square(HDC canvas_dc, Point p1, Point p2, Point p3, Point p4, uint8_t 
 
 void draw_tree(HDC canvas_dc, float x1, float y1, float x2, float y2, uint8_t depth);
 
+// The off-screen canvas: a bitmap and a memory DC holding it, the DC brush and the DC pen, with
+// what the DC held before.
+struct GdiCanvas {
+    HBITMAP bitmap;
+    HDC dc;
+    HGDIOBJ saved_bitmap;
+    HGDIOBJ saved_brush;
+    HGDIOBJ saved_pen;
+};
+
+// Creates the canvas compatible with compatible_dc (the window's DC, or the screen's).
+GdiCanvas create_canvas(HDC compatible_dc);
+
+// Releases the canvas in the shutdown order, releasing compatible_dc (for window) on the way.
+void release_canvas(GdiCanvas* canvas, HWND window, HDC compatible_dc);
+
 // Fills the canvas with white, as every pass starts.
 void clear_canvas(HDC canvas_dc);
 

@@ -154,23 +154,19 @@ bool draw_gl(int frame, std::vector<uint8_t>* rgb, char* why, size_t why_size) {
 }
 
 bool draw_gdi(int frame, std::vector<uint8_t>* rgb, char* why, size_t why_size) {
-    // As the viewer makes them from its window's DC; a memory DC would give a one-bit bitmap.
+    // As the viewer makes it from its window's DC; a memory DC would give a one-bit bitmap.
     HDC screen_dc = GetDC(nullptr);
-    HBITMAP canvas_bitmap = CreateCompatibleBitmap(screen_dc, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
-    HDC canvas_dc = CreateCompatibleDC(screen_dc);
-    HGDIOBJ saved_bitmap = SelectObject(canvas_dc, canvas_bitmap);
-    HGDIOBJ saved_brush = SelectObject(canvas_dc, GetStockObject(DC_BRUSH));
-    HGDIOBJ saved_pen = SelectObject(canvas_dc, GetStockObject(DC_PEN));
-    bool ready = saved_bitmap != nullptr && saved_brush != nullptr && saved_pen != nullptr;
+    GdiCanvas canvas = create_canvas(screen_dc);
+    bool ready = canvas.saved_bitmap != nullptr && canvas.saved_brush != nullptr && canvas.saved_pen != nullptr;
     if (ready) {
         advance_clock(GDI_TREE_VARIANT, frame);
-        clear_canvas(canvas_dc);
-        draw_tree(canvas_dc, GDI_TREE_VARIANT.base_start.x, GDI_TREE_VARIANT.base_start.y, GDI_TREE_VARIANT.base_end.x,
+        clear_canvas(canvas.dc);
+        draw_tree(canvas.dc, GDI_TREE_VARIANT.base_start.x, GDI_TREE_VARIANT.base_start.y, GDI_TREE_VARIANT.base_end.x,
                   GDI_TREE_VARIANT.base_end.y, GDI_TREE_VARIANT.depth);
         // Read only now: where the real GDI serves it, this is a copy, not the live bitmap.
         int width = 0;
         int height = 0;
-        const uint32_t* pixels = gdi_bitmap_pixels(canvas_dc, &width, &height);
+        const uint32_t* pixels = gdi_bitmap_pixels(canvas.dc, &width, &height);
         ready = pixels != nullptr && width == GDI_WINDOW_WIDTH && height == GDI_WINDOW_HEIGHT;
         if (ready) {
             rgb->resize(static_cast<size_t>(width) * height * 3);
@@ -181,15 +177,8 @@ bool draw_gdi(int frame, std::vector<uint8_t>* rgb, char* why, size_t why_size) 
             }
         }
     }
-    if (!ready) {
-        std::snprintf(why, why_size, "cannot create the %d x %d canvas", GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
-    }
-    SelectObject(canvas_dc, saved_bitmap);
-    DeleteObject(canvas_bitmap);
-    SelectObject(canvas_dc, saved_brush);
-    SelectObject(canvas_dc, saved_pen);
-    DeleteDC(canvas_dc);
-    ReleaseDC(nullptr, screen_dc);
+    if (!ready) std::snprintf(why, why_size, "cannot create the %d x %d canvas", GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
+    release_canvas(&canvas, nullptr, screen_dc);
     return ready;
 }
 

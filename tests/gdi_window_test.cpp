@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "gdi_viewer.h"
+#include "support/canvas_frames.h"
 
 XSession session;
 
@@ -20,29 +21,6 @@ void pause_for(double seconds) {
     while (monotonic_seconds() < end) usleep(10000);
 }
 
-// The frame (1 = the first after start) whose canvas equals the pixels, or 0 when none of the
-// first `frames` does.
-int matching_frame(const Pixels& shot, int frames) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
-    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(DC_BRUSH));
-    sway_clock = GDI_TREE_VARIANT.clock_start;
-    int found = 0;
-    for (int frame = 1; frame <= frames && found == 0; frame++) {
-        clear_canvas(dc);
-        draw_tree(dc, 550.0f, 700.0f, 650.0f, 700.0f, 11);
-        int width = 0;
-        int height = 0;
-        const uint32_t* pixels = gdi_bitmap_pixels(dc, &width, &height);
-        if (std::equal(shot.rgb.begin(), shot.rgb.end(), pixels)) found = frame;
-    }
-    SelectObject(dc, old_bitmap);
-    SelectObject(dc, old_brush);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return found;
-}
 
 class GdiWindow : public ViewerWindow {
 protected:

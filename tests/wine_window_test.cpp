@@ -15,6 +15,7 @@
 #include <string>
 
 #include "gdi_viewer.h"
+#include "support/canvas_frames.h"
 #include "support/png_read.h"
 
 XSession session;
@@ -91,28 +92,6 @@ protected:
     std::vector<std::string> arguments() const override { return {TREEVIEW_GDI_EXE}; }
 };
 
-// The frame (1 = the first) whose canvas, drawn by our own GDI layer, equals the pixels; 0 if none.
-int matching_frame(const Pixels& shot, int frames) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, 1200, 700);
-    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(DC_BRUSH));
-    sway_clock = GDI_TREE_VARIANT.clock_start;
-    int found = 0;
-    for (int frame = 1; frame <= frames && found == 0; frame++) {
-        clear_canvas(dc);
-        draw_tree(dc, 550.0f, 700.0f, 650.0f, 700.0f, 11);
-        int width = 0;
-        int height = 0;
-        const uint32_t* pixels = gdi_bitmap_pixels(dc, &width, &height);
-        if (std::equal(shot.rgb.begin(), shot.rgb.end(), pixels)) found = frame;
-    }
-    SelectObject(dc, old_bitmap);
-    SelectObject(dc, old_brush);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return found;
-}
 
 TEST_F(WineGdiWindow, CaptionAndAKeyPress) {
     start();

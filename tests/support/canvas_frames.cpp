@@ -1,0 +1,22 @@
+#include "support/canvas_frames.h"
+
+#include <algorithm>
+
+#include "gdi_viewer.h"
+
+int matching_frame(const Pixels& shot, int frames) {
+    HDC screen = GetDC(nullptr);
+    GdiCanvas canvas = create_canvas(screen);
+    sway_clock = GDI_TREE_VARIANT.clock_start;
+    int found = 0;
+    for (int frame = 1; frame <= frames && found == 0; frame++) {
+        clear_canvas(canvas.dc);
+        draw_tree(canvas.dc, 550.0f, 700.0f, 650.0f, 700.0f, 11);
+        int width = 0;
+        int height = 0;
+        const uint32_t* pixels = gdi_bitmap_pixels(canvas.dc, &width, &height);
+        if (std::equal(shot.rgb.begin(), shot.rgb.end(), pixels)) found = frame;
+    }
+    release_canvas(&canvas, nullptr, screen);
+    return found;
+}

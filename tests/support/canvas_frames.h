@@ -1,0 +1,9 @@
+// canvas_frames.h - which frame of treeview_gdi a picture shows, by drawing the frames again
+// with the viewer's own code on our GDI layer.
+#pragma once
+
+#include "support/xsession.h"
+
+// The frame (1 = the first after start) whose canvas equals the pixels, or 0 when none of the
+// first `frames` does.
+int matching_frame(const Pixels& shot, int frames);
