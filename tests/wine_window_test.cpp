@@ -35,6 +35,7 @@ protected:
         if (access(TREEVIEW_GL_EXE, X_OK) != 0) GTEST_SKIP() << "no Windows build at " << TREEVIEW_GL_EXE;
         setenv("WINEPREFIX", TREEVIEW_WINE_PREFIX, 1);
         setenv("WINEDEBUG", "-all", 1);
+        setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // a new prefix offers no .NET or HTML installers
     }
 };
 
@@ -133,7 +134,7 @@ TEST_F(WineGdiWindow, WindowShowsOurCanvasAndCloseEndsIt) {
 
 // treeview_snapshot.exe draws through the real GDI and opengl32: the same pictures as here.
 std::string wine_snapshot(const std::string& args, const std::string& out) {
-    const std::string command = std::string("WINEPREFIX='") + TREEVIEW_WINE_PREFIX + "' WINEDEBUG=-all DISPLAY='" +
+    const std::string command = std::string("WINEPREFIX='") + TREEVIEW_WINE_PREFIX + "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' DISPLAY='" +
                                 session.display_name + "' '" + TREEVIEW_WINE + "' '" + TREEVIEW_SNAPSHOT_EXE + "' " + args +
                                 " '" + out + "' 2>&1";
     std::string text;
