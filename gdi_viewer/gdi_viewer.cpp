@@ -15,12 +15,14 @@ int32_t gdi_coordinate(float value) {
 }
 
 void emit_square(HDC canvas_dc, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
+    const int32_t x1 = gdi_coordinate(p1.x);
+    const int32_t y1 = gdi_coordinate(p1.y);
     BeginPath(canvas_dc);
-    MoveToEx(canvas_dc, gdi_coordinate(p1.x), gdi_coordinate(p1.y), nullptr);
+    MoveToEx(canvas_dc, x1, y1, nullptr);
     LineTo(canvas_dc, gdi_coordinate(p2.x), gdi_coordinate(p2.y));
     LineTo(canvas_dc, gdi_coordinate(p3.x), gdi_coordinate(p3.y));
     LineTo(canvas_dc, gdi_coordinate(p4.x), gdi_coordinate(p4.y));
-    LineTo(canvas_dc, gdi_coordinate(p1.x), gdi_coordinate(p1.y));
+    LineTo(canvas_dc, x1, y1);
     EndPath(canvas_dc);
     SetDCBrushColor(canvas_dc, gdi_square_colour(depth));
     FillPath(canvas_dc);

@@ -16,46 +16,16 @@ XSession session;
 
 namespace {
 
-void pause_for(double seconds) {
-    const double end = monotonic_seconds() + seconds;
-    while (monotonic_seconds() < end) usleep(10000);
-}
-
-
 class GdiWindow : public ViewerWindow {
 protected:
     const char* program() const override { return TREEVIEW_GDI_PATH; }
 
-    // Freezes the program, reads the window and finds the frame it shows.
-    int frame_on_screen() {
-        kill(child.pid, SIGSTOP);
-        const Pixels shot = grab_window(session.display, window);
-        kill(child.pid, SIGCONT);
-        EXPECT_EQ(shot.width, GDI_WINDOW_WIDTH);
-        EXPECT_EQ(shot.height, GDI_WINDOW_HEIGHT);
-        if (shot.width != GDI_WINDOW_WIDTH || shot.height != GDI_WINDOW_HEIGHT) return 0;
-        return matching_frame(shot, 5000);
-    }
+    int frame_on_screen() { return frozen_frame(child.pid, session.display, window, 5000); }
 };
 
 TEST_F(GdiWindow, CaptionBeforeAndAfterTheFirstUpdate) {
     start();
-    // The window opens with the program's name; the viewer's caption follows at the window
-    // thread's next pass, and the first count a little more than 0.99 s after the loop starts.
-    const double seen = monotonic_seconds();
-    std::string caption;
-    double first_own = 0.0;
-    while (monotonic_seconds() < seen + 3.0 && first_own == 0.0) {
-        caption = window_caption(session.display, find_window_of(session.display, child.pid, 1.0));
-        if (caption.rfind("GDI Verdalune", 0) == 0) first_own = monotonic_seconds();
-        usleep(2000);
-    }
-    ASSERT_NE(first_own, 0.0) << "caption: '" << caption << "'";
-    if (first_own < seen + 0.8) {
-        EXPECT_EQ(caption, "GDI Verdalune v2.5 / FPS: ");
-    }
-    pause_for(2.5);
-    caption = window_caption(session.display, find_window_of(session.display, child.pid, 1.0));
+    const std::string caption = expect_gdi_captions(3.0);
     std::smatch match;
     ASSERT_TRUE(std::regex_match(caption, match, std::regex("GDI Verdalune v2\\.5 / FPS: (0|[1-9][0-9]*)"))) << caption;
     std::cout << "caption after 2.5 s: " << caption << "\n";

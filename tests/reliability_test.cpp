@@ -26,11 +26,6 @@ constexpr bool MEMORY_IS_MEANINGFUL = true;
 constexpr double SLOWDOWN = 1.0;
 #endif
 
-void pause_for(double seconds) {
-    const double end = monotonic_seconds() + seconds;
-    while (monotonic_seconds() < end) usleep(10000);
-}
-
 struct Program {
     const char* name;
     const char* path;

@@ -22,11 +22,6 @@ XSession session;
 
 namespace {
 
-void pause_for(double seconds) {
-    const double end = monotonic_seconds() + seconds;
-    while (monotonic_seconds() < end) usleep(10000);
-}
-
 class WineGlWindow : public ViewerWindow {
 protected:
     const char* program() const override { return TREEVIEW_WINE; }
@@ -96,20 +91,7 @@ protected:
 
 TEST_F(WineGdiWindow, CaptionAndAKeyPress) {
     start();
-    const double seen = monotonic_seconds();
-    std::string caption;
-    double first_own = 0.0;
-    while (monotonic_seconds() < seen + 5.0 && first_own == 0.0) {
-        caption = window_caption(session.display, window);
-        if (caption.rfind("GDI Verdalune", 0) == 0) first_own = monotonic_seconds();
-        usleep(2000);
-    }
-    ASSERT_NE(first_own, 0.0) << "caption: '" << caption << "'";
-    if (first_own < seen + 0.8) {
-        EXPECT_EQ(caption, "GDI Verdalune v2.5 / FPS: ");
-    }
-    pause_for(2.5);
-    caption = window_caption(session.display, window);
+    const std::string caption = expect_gdi_captions(5.0);
     EXPECT_TRUE(std::regex_match(caption, std::regex("GDI Verdalune v2\\.5 / FPS: (0|[1-9][0-9]*)"))) << caption;
     expect_client_area(1200, 700);
     send_key(session.display, window, XK_a);
@@ -120,13 +102,8 @@ TEST_F(WineGdiWindow, CaptionAndAKeyPress) {
 TEST_F(WineGdiWindow, WindowShowsOurCanvasAndCloseEndsIt) {
     start();
     pause_for(2.0);
-    kill(child.pid, SIGSTOP);
-    const Pixels shot = grab_window(session.display, window);
-    kill(child.pid, SIGCONT);
-    ASSERT_EQ(shot.width, 1200);
-    ASSERT_EQ(shot.height, 700);
-    const int frame = matching_frame(shot, 3000);
-    EXPECT_GT(frame, 0) << "no frame of our canvas matches the window";
+    const int frame = frozen_frame(child.pid, session.display, window, 3000);
+    EXPECT_GT(frame, 0) << "the window is not 1200 x 700 or shows no frame of our canvas";
     std::cout << "the window showed frame " << frame << "\n";
     send_close_request(session.display, window);
     expect_exit_status(0);

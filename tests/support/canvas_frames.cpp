@@ -1,5 +1,7 @@
 #include "support/canvas_frames.h"
 
+#include <signal.h>
+
 #include <algorithm>
 
 #include "gdi_viewer.h"
@@ -19,4 +21,12 @@ int matching_frame(const Pixels& shot, int frames) {
     }
     release_canvas(&canvas, nullptr, screen);
     return found;
+}
+
+int frozen_frame(pid_t pid, Display* display, Window window, int frames) {
+    kill(pid, SIGSTOP);
+    const Pixels shot = grab_window(display, window);
+    kill(pid, SIGCONT);
+    if (shot.width != GDI_WINDOW_WIDTH || shot.height != GDI_WINDOW_HEIGHT) return 0;
+    return matching_frame(shot, frames);
 }

@@ -7,3 +7,7 @@
 // The frame (1 = the first after start) whose canvas equals the pixels, or 0 when none of the
 // first `frames` does.
 int matching_frame(const Pixels& shot, int frames);
+
+// Freezes the program (SIGSTOP), reads its window, lets it go on, and finds the frame shown among
+// the first `frames`; 0 when the window is not 1200 x 700 or shows no frame's canvas.
+int frozen_frame(pid_t pid, Display* display, Window window, int frames);

@@ -28,6 +28,25 @@ protected:
         ASSERT_NE(window, 0u) << child_stderr(&child);
     }
     void TearDown() override { child_kill(&child); }
+    // treeview_gdi's window opens with the program's name; the viewer's caption follows at the
+    // window thread's next pass, exactly the base text until the first count a little more than
+    // 0.99 s after the loop starts. Returns the caption 2.5 s after the viewer's first one.
+    std::string expect_gdi_captions(double appear_within) {
+        const double seen = monotonic_seconds();
+        std::string caption;
+        double first_own = 0.0;
+        while (monotonic_seconds() < seen + appear_within && first_own == 0.0) {
+            caption = window_caption(session.display, find_window_of(session.display, child.pid, 1.0));
+            if (caption.rfind("GDI Verdalune", 0) == 0) first_own = monotonic_seconds();
+            pause_for(0.002);
+        }
+        EXPECT_NE(first_own, 0.0) << "caption: '" << caption << "'";
+        if (first_own != 0.0 && first_own < seen + 0.8) {
+            EXPECT_EQ(caption, "GDI Verdalune v2.5 / FPS: ");
+        }
+        pause_for(2.5);
+        return window_caption(session.display, find_window_of(session.display, child.pid, 1.0));
+    }
     void expect_client_area(int width, int height) {
         int w = 0;
         int h = 0;

@@ -26,7 +26,7 @@ double monotonic_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-static void pause_seconds(double seconds) {
+void pause_for(double seconds) {
     timespec wait = {static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<double>(static_cast<time_t>(seconds))) * 1e9)};
     nanosleep(&wait, nullptr);
 }
@@ -148,7 +148,7 @@ int child_wait(ChildProcess* child, double timeout_seconds) {
             return status;
         }
         if (monotonic_seconds() > end) return -1;
-        pause_seconds(0.01);
+        pause_for(0.01);
     }
 }
 
@@ -222,7 +222,7 @@ Window find_window_of(Display* display, pid_t pid, double timeout_seconds) {
             if (children != nullptr) XFree(children);
         }
         if (found != 0) return found;
-        pause_seconds(0.05);
+        pause_for(0.05);
     }
     return 0;
 }

@@ -57,3 +57,4 @@ struct Pixels {
 Pixels grab_window(Display* display, Window window);
 
 double monotonic_seconds();
+void pause_for(double seconds);
