@@ -38,6 +38,8 @@ trap cleanup EXIT
 for _ in $(seq 100); do [[ -s "$fdfile" ]] && break; sleep 0.1; done
 [[ -s "$fdfile" ]] || { echo "the virtual X server did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$fdfile")"
+# Accepting connections, not only numbered (a server just ending elsewhere can delay that).
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 "$binary" &
 program_pid=$!
