@@ -1,6 +1,7 @@
 // gl_viewer.cpp - treeview_gl: start-up, OpenGL state, emitter and frame loop.
 #include "gl_viewer.h"
 
+#include "gl_driver_workarounds.h"
 #include "host.h"
 #include "title_statistics.h"
 
@@ -14,9 +15,15 @@ void setup_gl_window(int width, int height) {
 }
 
 void setup_gl_state(int width, int height) {
+    // Read once per context: the table names the drivers that need a change (none on most).
+    const auto text = [](GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); };
+    const char* renderer = text(GL_RENDERER);
+    const char* vendor = text(GL_VENDOR);
+    const char* version = text(GL_VERSION);
+    gl_driver_changes_applied = gl_driver_workarounds(renderer, vendor, version);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glEnable(GL_LINE_SMOOTH);
+    if ((gl_driver_changes_applied & gl_change_no_line_smooth) == 0) glEnable(GL_LINE_SMOOTH);
     glEnable(GL_POLYGON_SMOOTH);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

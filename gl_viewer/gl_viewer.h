@@ -34,7 +34,8 @@ inline SquareColour gl_square_colour(uint8_t depth) {
 void setup_gl_window(int width, int height);
 
 // The drawing state alone, in whatever context is current (setup_gl_window's steps after the
-// window is open): pixel projection, smoothing, blending, culling, grey clear, depth test.
+// window is open): pixel projection, smoothing, blending, culling, grey clear, depth test, with
+// the changes gl_driver_workarounds.h lists for the context's driver.
 void setup_gl_state(int width, int height);
 
 // The square as one filled polygon in the current context, P1 repeated to close it.

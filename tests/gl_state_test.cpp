@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gl_driver_workarounds.h"
 #include "gl_viewer.h"
 #include "host.h"
 #include "support/png_read.h"
@@ -40,9 +41,14 @@ TEST(GlState, AfterSetupGlWindow) {
     GLint value = 0;
     glGetIntegerv(GL_MATRIX_MODE, &value);
     EXPECT_EQ(value, GL_MODELVIEW);
-    for (GLenum cap : {GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST}) {
+    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST}) {
         EXPECT_TRUE(glIsEnabled(cap)) << std::hex << cap;
     }
+    // This machine's driver is llvmpipe, the one the workaround table names.
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    ASSERT_EQ(renderer.rfind("llvmpipe", 0), 0u) << renderer;
+    EXPECT_EQ(gl_driver_changes_applied, static_cast<uint32_t>(gl_change_no_line_smooth));
+    EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
     glGetIntegerv(GL_BLEND_SRC, &value);
     EXPECT_EQ(value, GL_SRC_ALPHA);
     glGetIntegerv(GL_BLEND_DST, &value);
@@ -118,6 +124,63 @@ TEST(GlState, SnapshotEqualsTheWindowsBackBuffer) {
         }
     }
     EXPECT_EQ(different, 0);
+}
+
+std::vector<unsigned char> back_buffer() {
+    glFinish();
+    std::vector<unsigned char> rgb(1200 * 700 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1200, 700, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+void advance_frames(int frames) {
+    for (int i = 0; i < frames; i++) {
+        generate_tree<GL_TREE_VARIANT, [](void*, Point, Point, Point, Point, uint8_t) {}>(
+            static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, GL_TREE_DEPTH);
+    }
+}
+
+int outside = 0;
+void count_outside(void*, Point p1, Point p2, Point p3, Point p4, uint8_t) {
+    for (Point p : {p1, p2, p3, p4}) outside += p.x < 0.0f || p.x > 1200.0f || p.y < 0.0f || p.y > 700.0f;
+}
+
+// Line smoothing, which the table leaves off on llvmpipe, changes no pixel of the viewer's frames:
+// frame 1, and frames whose squares reach out of the window (from about frame 89 on), where
+// llvmpipe's smoothed path is the slow one.
+TEST(GlState, LineSmoothingChangesNoPixelOnLlvmpipe) {
+    ensure_window();
+    sway_clock = GL_TREE_VARIANT.clock_start;
+    int at = 1;
+    for (int frame : {1, 101, 115, 120, 330}) {
+        advance_frames(frame - at);
+        at = frame;
+        const double clock = sway_clock;
+        std::vector<unsigned char> pictures[2];
+        for (int smooth = 0; smooth < 2; smooth++) {
+            sway_clock = clock;
+            if (smooth) glEnable(GL_LINE_SMOOTH); else glDisable(GL_LINE_SMOOTH);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            draw_tree(nullptr, 540.0f, 700.0f, 660.0f, 700.0f, GL_TREE_DEPTH);
+            pictures[smooth] = back_buffer();
+        }
+        at++;
+        int different = 0;
+        for (size_t i = 0; i < pictures[0].size(); i += 3) {
+            different += pictures[0][i] != pictures[1][i] || pictures[0][i + 1] != pictures[1][i + 1] ||
+                         pictures[0][i + 2] != pictures[1][i + 2];
+        }
+        EXPECT_EQ(different, 0) << "frame " << frame;
+        if (frame > 1) {  // the frame does reach out of the window: the case the workaround is for
+            sway_clock = clock;
+            outside = 0;
+            generate_tree<GL_TREE_VARIANT, count_outside>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f,
+                                                          GL_TREE_DEPTH);
+            EXPECT_GT(outside, 0) << "frame " << frame;
+        }
+    }
+    glDisable(GL_LINE_SMOOTH);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "gl_driver_workarounds.h"
 #include "gl_viewer.h"
 #include "scripted_host.h"
 
@@ -25,9 +27,44 @@ TEST(GlColourRamp, FromTrunkToLeaves) {
     }
 }
 
+// Real driver strings (GL_RENDERER, GL_VENDOR, GL_VERSION) and the changes the table makes for them.
+TEST(GlDriverWorkarounds, MatchesOnlyTheDriversItNames) {
+    struct Row {
+        const char* renderer;
+        const char* vendor;
+        const char* version;
+        uint32_t changes;
+    };
+    const Row rows[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa", "4.5 (Compatibility Profile) Mesa 22.3.6", gl_change_no_line_smooth},
+        {"llvmpipe (LLVM 3.4, 128 bits)", "VMware, Inc.", "2.1 Mesa 10.1.3", gl_change_no_line_smooth},
+        {"llvmpipe (LLVM 15.0.7, 256 bits)", "Mesa", "3.1 Mesa 23.0.4 (compatibility under Wine)", gl_change_no_line_smooth},
+        {"softpipe", "Mesa", "3.3 (Compatibility Profile) Mesa 22.3.6", 0},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", "Mesa", "4.6 (Compatibility Profile) Mesa 22.3.6", 0},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "Intel", "4.6 (Compatibility Profile) Mesa 22.3.6", 0},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", "AMD", "4.6 (Compatibility Profile) Mesa 22.3.6", 0},
+        {"GeForce GTX 1080/PCIe/SSE2", "NVIDIA Corporation", "4.6.0 NVIDIA 535.183.01", 0},
+        {"GDI Generic", "Microsoft Corporation", "1.1.0", 0},
+        {"llvmpipe-like renderer", "Someone", "1.1 not that library", 0},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(gl_driver_workarounds(row.renderer, row.vendor, row.version), row.changes)
+            << (row.renderer != nullptr ? row.renderer : "(none)");
+    }
+    for (int i = 0; i < GL_DRIVER_WORKAROUND_COUNT; i++) {
+        const GlDriverWorkaround& entry = GL_DRIVER_WORKAROUNDS[i];
+        EXPECT_NE(entry.changes, 0u) << entry.name;
+        EXPECT_GT(std::string(entry.why).size(), 20u) << entry.name;
+    }
+}
+
 const char* const START_UP =
     "init\n"
     "open 1200 700 32 1 2 0\n"
+    "glGetString 1f01\n"
+    "glGetString 1f00\n"
+    "glGetString 1f02\n"
     "glMatrixMode 1701\n"
     "glLoadIdentity\n"
     "glEnable b20\n"
@@ -59,7 +96,9 @@ protected:
         char path[] = "/tmp/treeview_loop_XXXXXX";
         close(mkstemp(path));
         scripted_log_path = path;
+        std::copy(std::begin(GPU_DRIVER), std::end(GPU_DRIVER), std::begin(scripted_gl_strings));
     }
+    static constexpr const char* GPU_DRIVER[3] = {"GeForce GTX 1080/PCIe/SSE2", "NVIDIA Corporation", "4.6.0 NVIDIA 535.183.01"};
     void TearDown() override { unlink(scripted_log_path.c_str()); }
 
     std::string run(const std::vector<std::string>& keys, int open_result, int expected_status) {
@@ -85,6 +124,16 @@ TEST_F(GlViewerLoop, KeysAheadOfEscapeDelayTheEndOneFrameEach) {
 
 TEST_F(GlViewerLoop, EscapeMustBeAloneInItsText) {
     EXPECT_EQ(run({"\x1b\x1b", "\x1b"}, 0, 0), START_UP + frame("key 2") + frame("key 1 escape") + "shutdown 0\n");
+}
+
+// On llvmpipe only the line smoothing is left out; every other call is made as on any driver.
+TEST_F(GlViewerLoop, LlvmpipeStartsWithoutLineSmoothingAndOtherwiseTheSameCalls) {
+    scripted_gl_strings[0] = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    scripted_gl_strings[1] = "Mesa";
+    scripted_gl_strings[2] = "4.5 (Compatibility Profile) Mesa 22.3.6";
+    std::string expected = START_UP;
+    expected.erase(expected.find("glEnable b20\n"), std::string("glEnable b20\n").size());
+    EXPECT_EQ(run({"\x1b"}, 0, 0), expected + frame("key 1 escape") + "shutdown 0\n");
 }
 
 TEST_F(GlViewerLoop, NoWindowMeansNoDrawingAndStatusOne) {

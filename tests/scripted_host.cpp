@@ -18,6 +18,7 @@ int scripted_open_result = 0;
 std::deque<double> scripted_clock;
 std::deque<WindowEvent> scripted_events;
 std::string (*scripted_at_shutdown)() = nullptr;
+const char* scripted_gl_strings[3] = {"GeForce GTX 1080/PCIe/SSE2", "NVIDIA Corporation", "4.6.0 NVIDIA 535.183.01"};
 
 static std::string log_text;
 static std::deque<std::string> keys;
@@ -134,6 +135,11 @@ void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 void glDepthFunc(GLenum f) { say("glDepthFunc " + hex(f)); }
 void glClear(GLbitfield mask) { say("glClear " + hex(mask)); }
 void glFlush() { say("glFlush"); }
+const GLubyte* glGetString(GLenum name) {
+    say("glGetString " + hex(name));
+    const int index = name == GL_RENDERER ? 0 : name == GL_VENDOR ? 1 : name == GL_VERSION ? 2 : -1;
+    return index < 0 ? nullptr : reinterpret_cast<const GLubyte*>(scripted_gl_strings[index]);
+}
 void glBegin(GLenum mode) {
     if (mode != GL_POLYGON || in_polygon) say("bad glBegin");
     in_polygon = true;

@@ -1,0 +1,43 @@
+// gl_driver_workarounds.cpp - the table of driver workarounds and its matching.
+#include "gl_driver_workarounds.h"
+
+#include <cstring>
+
+const GlDriverWorkaround GL_DRIVER_WORKAROUNDS[] = {
+    {
+        "llvmpipe-line-smooth",
+        "llvmpipe",
+        nullptr,  // "Mesa" now, "VMware, Inc." in older releases
+        "Mesa",
+        gl_change_no_line_smooth,
+        // Measured with Mesa 22.3.6 under Xvfb. With GL_LINE_SMOOTH on and no multisampling Mesa
+        // marks every primitive line-smoothed; once the sway carries a vertex outside the viewport
+        // (about frame 89) each clipped polygon re-binds the rasterizer state and llvmpipe copies
+        // ~33 KB of fragment state per polygon: frames go from ~48 ms to 600-960 ms for the rest
+        // of the run, and resident memory grows by over 100 MB. Line smoothing applies to line
+        // primitives only and the viewer draws filled polygons: the back buffers of frames 1, 101,
+        // 115, 120 and 330 are identical with it on and off.
+        "line smoothing turns llvmpipe's clipped polygons 12-20x slower and never changes a polygon's pixels",
+    },
+};
+const int GL_DRIVER_WORKAROUND_COUNT = sizeof GL_DRIVER_WORKAROUNDS / sizeof GL_DRIVER_WORKAROUNDS[0];
+
+uint32_t gl_driver_changes_applied = 0;
+
+static bool contains(const char* text, const char* wanted) {
+    if (wanted == nullptr) return true;
+    return text != nullptr && std::strstr(text, wanted) != nullptr;
+}
+
+uint32_t gl_driver_workarounds(const char* renderer, const char* vendor, const char* version) {
+    uint32_t changes = 0;
+    for (const GlDriverWorkaround& entry : GL_DRIVER_WORKAROUNDS) {
+        const bool renderer_matches = entry.renderer_starts == nullptr ||
+            (renderer != nullptr && std::strncmp(renderer, entry.renderer_starts, std::strlen(entry.renderer_starts)) == 0);
+        if (renderer_matches && contains(vendor, entry.vendor_contains) &&
+            contains(version, entry.version_contains)) {
+            changes |= entry.changes;
+        }
+    }
+    return changes;
+}
