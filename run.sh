@@ -16,10 +16,6 @@ esac
 
 scripts/install-deps.sh run
 cmake --preset programs >/dev/null
-if ! grep -q "^$program:" <(cmake --build --preset programs --target help 2>/dev/null | sed -n 's/^\.\.\. \([^ ]*\).*/\1:/p'); then
-  echo "$program is not part of this version yet" >&2
-  exit 2
-fi
 cmake --build --preset programs -j "$(nproc)" --target "$program"
 binary="build/programs/$program"
 

@@ -4,7 +4,7 @@
 //
 //     void emit_square(Target target, Point p1, Point p2, Point p3, Point p4, uint8_t depth);
 //     inline void draw_tree(Target t, float x1, float y1, float x2, float y2, uint8_t depth) {
-//         generate_tree<GL_TREE_VARIANT, emit_square>(t, x1, y1, x2, y2, depth);
+//         generate_tree<OPENGL_TREE_VARIANT, emit_square>(t, x1, y1, x2, y2, depth);
 //     }
 //
 // so each square costs one direct (usually inlined) call of the hook; tests bind a recording hook
@@ -39,15 +39,16 @@ struct TreeVariant {
     ChildOrder child_order;
 };
 
-inline constexpr TreeVariant GL_TREE_VARIANT = {-65535.0, 0.0001, {540.0f, 700.0f}, {660.0f, 700.0f}, 16, right_first};
+inline constexpr TreeVariant OPENGL_TREE_VARIANT = {-65535.0, 0.0001, {540.0f, 700.0f}, {660.0f, 700.0f}, 16, right_first};
 inline constexpr TreeVariant GDI_TREE_VARIANT = {0.0, 0.0025, {550.0f, 700.0f}, {650.0f, 700.0f}, 11, left_first};
 
 // One per process; a program sets it to its variant's clock_start at start and never resets it.
 extern double sway_clock;
 
-// Generator calls (and squares, and clock steps) in one frame of the variant.
+// Generator calls (and squares, and clock steps) in one frame of the variant: 2^(depth+1) - 1,
+// which is exact up to depth 31 (2^32 - 1) and held at UINT32_MAX beyond.
 constexpr uint32_t tree_calls_per_frame(const TreeVariant& variant) {
-    return (uint32_t{2} << variant.depth) - 1;
+    return variant.depth >= 31 ? UINT32_MAX : (uint32_t{2} << variant.depth) - 1;
 }
 
 // sine and cosine are replaceable only so that benchmarks can compare against the standard ones.

@@ -1,26 +1,26 @@
 // gdi.cpp - the software canvas behind our GDI calls: a table of checked handles, 32-bit bitmaps,
-// memory and window device contexts, paths and an exact even-odd polygon fill.
+// memory and window device contexts and paths; the fill itself is gdi_fill.cpp.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "gdi_fill.h"
 #include "host_gdi.h"
-#include "winapi.h"
+#include "gdi_layer.h"
 
 // ---- types -------------------------------------------------------------------------------------
 
 enum ObjectKind : uint8_t { kind_free, kind_memory_dc, kind_window_dc, kind_bitmap, kind_brush, kind_pen };
 
-constexpr int PATH_POINTS = 64;
-constexpr int MAX_OBJECTS = 256;
+constexpr int MAX_OBJECTS = 256;  // winapi.h states it
 
+// Grows as a path needs; BeginPath empties it without giving the memory back.
 struct Path {
-    POINT points[PATH_POINTS];
-    bool figure_start[PATH_POINTS];
-    int count;
+    std::vector<POINT> points;
+    std::vector<uint8_t> figure_start;
     bool open;    // between BeginPath and EndPath
     bool closed;  // EndPath done, ready to fill
-    bool failed;  // too many points: the path is unusable
 };
 
 struct GdiObject {
@@ -87,10 +87,11 @@ static int new_slot(ObjectKind kind) {
 static void free_slot(int slot) {
     std::free(objects[slot].pixels);
     objects[slot].pixels = nullptr;
+    objects[slot].path = Path{};
     objects[slot].kind = kind_free;
 }
 
-static int make_stock_brush(COLORREF colour, bool dc_colour, bool hollow, ObjectKind kind) {
+static int make_stock_object(COLORREF colour, bool dc_colour, bool hollow, ObjectKind kind) {
     const int slot = new_slot(kind);
     objects[slot].stock = true;
     objects[slot].colour = colour;
@@ -102,13 +103,13 @@ static int make_stock_brush(COLORREF colour, bool dc_colour, bool hollow, Object
 static void make_stock_objects() {
     if (stock_ready) return;
     stock_ready = true;
-    stock_slot[WHITE_BRUSH] = make_stock_brush(RGB(255, 255, 255), false, false, kind_brush);
-    stock_slot[BLACK_BRUSH] = make_stock_brush(RGB(0, 0, 0), false, false, kind_brush);
-    stock_slot[NULL_BRUSH] = make_stock_brush(0, false, true, kind_brush);
-    stock_slot[WHITE_PEN] = make_stock_brush(RGB(255, 255, 255), false, false, kind_pen);
-    stock_slot[BLACK_PEN] = make_stock_brush(RGB(0, 0, 0), false, false, kind_pen);
-    stock_slot[DC_BRUSH] = make_stock_brush(0, true, false, kind_brush);
-    stock_slot[DC_PEN] = make_stock_brush(0, true, false, kind_pen);
+    stock_slot[WHITE_BRUSH] = make_stock_object(RGB(255, 255, 255), false, false, kind_brush);
+    stock_slot[BLACK_BRUSH] = make_stock_object(RGB(0, 0, 0), false, false, kind_brush);
+    stock_slot[NULL_BRUSH] = make_stock_object(0, false, true, kind_brush);
+    stock_slot[WHITE_PEN] = make_stock_object(RGB(255, 255, 255), false, false, kind_pen);
+    stock_slot[BLACK_PEN] = make_stock_object(RGB(0, 0, 0), false, false, kind_pen);
+    stock_slot[DC_BRUSH] = make_stock_object(0, true, false, kind_brush);
+    stock_slot[DC_PEN] = make_stock_object(0, true, false, kind_pen);
     // The 1 x 1 bitmap every new memory DC holds; it may be selected into any number of them.
     default_bitmap_slot = new_slot(kind_bitmap);
     objects[default_bitmap_slot].stock = true;
@@ -302,12 +303,17 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     }
     uint32_t* to = objects[target.bitmap].pixels + top * dest_width + left;
     const uint32_t fill = rop == WHITENESS ? 0x00FFFFFF : 0;
-    for (int row = 0; row < h; row++) {
-        if (from != nullptr) {
-            std::memmove(to + static_cast<size_t>(row) * dest_width, from + static_cast<size_t>(row) * source_width, w * sizeof(uint32_t));
-        } else {
-            std::fill_n(to + static_cast<size_t>(row) * dest_width, w, fill);
-        }
+    if (from == nullptr) {
+        for (int row = 0; row < h; row++) std::fill_n(to + static_cast<size_t>(row) * dest_width, w, fill);
+        return TRUE;
+    }
+    // As if through a temporary: within one bitmap a copy to a later position runs from the last
+    // row up (memmove takes care of overlap within a row), so no source row is overwritten before
+    // it is read.
+    const bool last_row_first = to > from;
+    for (int i = 0; i < h; i++) {
+        const int row = last_row_first ? h - 1 - i : i;
+        std::memmove(to + static_cast<size_t>(row) * dest_width, from + static_cast<size_t>(row) * source_width, w * sizeof(uint32_t));
     }
     return TRUE;
 }
@@ -318,21 +324,16 @@ BOOL BeginPath(HDC dc) {
     const int slot = slot_of(dc, kind_memory_dc, kind_window_dc);
     if (slot == 0) return FALSE;
     Path& path = objects[slot].path;
-    path.count = 0;
+    path.points.clear();
+    path.figure_start.clear();
     path.open = true;
     path.closed = false;
-    path.failed = false;
     return TRUE;
 }
 
 static void add_point(Path& path, POINT point, bool figure_start) {
-    if (path.count == PATH_POINTS) {
-        path.failed = true;
-        return;
-    }
-    path.points[path.count] = point;
-    path.figure_start[path.count] = figure_start;
-    path.count++;
+    path.points.push_back(point);
+    path.figure_start.push_back(figure_start ? 1 : 0);
 }
 
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
@@ -343,7 +344,10 @@ BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
     context.position = {x, y};
     if (context.path.open) {
         // A second move in a row replaces the figure's start instead of leaving a lone point.
-        if (context.path.count > 0 && context.path.figure_start[context.path.count - 1]) context.path.count--;
+        if (!context.path.points.empty() && context.path.figure_start.back() != 0) {
+            context.path.points.pop_back();
+            context.path.figure_start.pop_back();
+        }
         add_point(context.path, context.position, true);
     }
     return TRUE;
@@ -354,7 +358,7 @@ BOOL LineTo(HDC dc, int x, int y) {
     if (slot == 0) return FALSE;
     GdiObject& context = objects[slot];
     if (!context.path.open) return FALSE;  // stroking outside a path is not drawn by this layer
-    if (context.path.count == 0) add_point(context.path, context.position, true);
+    if (context.path.points.empty()) add_point(context.path, context.position, true);
     context.position = {x, y};
     add_point(context.path, context.position, false);
     return TRUE;
@@ -368,130 +372,18 @@ BOOL EndPath(HDC dc) {
     return TRUE;
 }
 
-// ---- functions: the fill -----------------------------------------------------------------------
-
-// An edge met by the sample rows y0 <= y < y1 (top ends count, bottom ends do not). Its crossing
-// with row y is x0 + (y - y0) * (x1 - x0) / (y1 - y0); `left` is the ceiling of that, exactly:
-// pixel x lies right of (or on) the crossing when x >= left. Rows advance it by whole-number
-// quotient and remainder steps, so no rounding ever accumulates.
-struct Edge {
-    int64_t y0;
-    int64_t y1;
-    int64_t left;       // ceil(crossing) at the current row
-    int64_t remainder;  // the crossing's fraction, in 0 .. dy - 1 (scaled by dy)
-    int64_t dy;
-    int64_t step;       // floor(dx / dy)
-    int64_t step_remainder;
-};
-
-static int64_t floor_div(__int128 numerator, int64_t denominator, int64_t* remainder) {
-    if (numerator >= INT64_MIN && numerator <= INT64_MAX) {  // the common case, without 128-bit division
-        const int64_t n = static_cast<int64_t>(numerator);
-        int64_t quotient = n / denominator;
-        int64_t rest = n % denominator;
-        if (rest < 0) {
-            quotient--;
-            rest += denominator;
-        }
-        *remainder = rest;
-        return quotient;
-    }
-    __int128 quotient = numerator / denominator;
-    __int128 rest = numerator % denominator;
-    if (rest < 0) {
-        quotient--;
-        rest += denominator;
-    }
-    *remainder = static_cast<int64_t>(rest);
-    return static_cast<int64_t>(quotient);
-}
-
-static void start_edge(Edge& edge, int64_t x0, int64_t x1, int64_t row) {
-    const int64_t dx = x1 - x0;
-    // ceil(t / dy) = floor((t + dy - 1) / dy) with t = (row - y0) * dx.
-    const __int128 t = static_cast<__int128>(row - edge.y0) * dx + (edge.dy - 1);
-    edge.left = x0 + floor_div(t, edge.dy, &edge.remainder);
-    edge.step = floor_div(dx, edge.dy, &edge.step_remainder);
-}
-
-static void next_row(Edge& edge) {
-    edge.left += edge.step;
-    edge.remainder += edge.step_remainder;
-    if (edge.remainder >= edge.dy) {
-        edge.left++;
-        edge.remainder -= edge.dy;
-    }
-}
-
-static void fill_polygon(const Path& path, uint32_t* pixels, int width, int height, uint32_t colour) {
-    Edge edges[PATH_POINTS];
-    int edge_count = 0;
-    int64_t y_min = INT64_MAX;
-    int64_t y_max = INT64_MIN;
-    for (int i = 0; i < path.count; i++) {
-        // Each figure closes back to its first point.
-        int next = i + 1;
-        if (next == path.count || path.figure_start[next]) {
-            next = i;
-            while (!path.figure_start[next]) next--;
-        }
-        int64_t x0 = path.points[i].x;
-        int64_t y0 = path.points[i].y;
-        int64_t x1 = path.points[next].x;
-        int64_t y1 = path.points[next].y;
-        if (y0 == y1) continue;  // horizontal edges never cross a sample row
-        if (y0 > y1) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-        }
-        Edge& edge = edges[edge_count++];
-        edge.y0 = y0;
-        edge.y1 = y1;
-        edge.dy = y1 - y0;
-        start_edge(edge, x0, x1, std::max<int64_t>(y0, 0));
-        y_min = std::min(y_min, y0);
-        y_max = std::max(y_max, y1);
-    }
-    if (edge_count == 0) return;
-    const int64_t first_row = std::max<int64_t>(y_min, 0);
-    const int64_t end_row = std::min<int64_t>(y_max, height);
-    for (int64_t y = first_row; y < end_row; y++) {
-        // Pixel x is inside when an odd number of crossings lie at or left of it.
-        int64_t crossings[PATH_POINTS];
-        int count = 0;
-        for (int e = 0; e < edge_count; e++) {
-            Edge& edge = edges[e];
-            if (y < edge.y0 || y >= edge.y1) continue;
-            const int64_t cx = edge.left;
-            next_row(edge);
-            int at = count++;
-            while (at > 0 && crossings[at - 1] > cx) {
-                crossings[at] = crossings[at - 1];
-                at--;
-            }
-            crossings[at] = cx;
-        }
-        uint32_t* row = pixels + y * width;
-        for (int i = 0; i + 1 < count; i += 2) {
-            const int64_t from = std::max<int64_t>(crossings[i], 0);
-            const int64_t to = std::min<int64_t>(crossings[i + 1], width);
-            if (from < to) std::fill(row + from, row + to, colour);
-        }
-    }
-}
-
 BOOL FillPath(HDC dc) {
     const int slot = slot_of(dc, kind_memory_dc, kind_window_dc);
     if (slot == 0) return FALSE;
     GdiObject& context = objects[slot];
     if (!context.path.closed) return FALSE;
     context.path.closed = false;  // the path is consumed, filled or not
-    if (context.path.failed) return FALSE;
     if (context.kind != kind_memory_dc) return FALSE;  // window drawing goes through BitBlt
     const GdiObject& brush = objects[context.brush];
     if (brush.hollow) return TRUE;
     const GdiObject& bitmap = objects[context.bitmap];
     const uint32_t colour = pixel_of(brush.uses_dc_colour ? context.dc_brush_colour : brush.colour);
-    fill_polygon(context.path, bitmap.pixels, bitmap.width, bitmap.height, colour);
+    fill_figures(context.path.points.data(), context.path.figure_start.data(), static_cast<int>(context.path.points.size()),
+                 bitmap.pixels, bitmap.width, bitmap.height, colour);
     return TRUE;
 }

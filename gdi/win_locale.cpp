@@ -7,7 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "winapi.h"
+#include "gdi_layer.h"
 
 // ---- functions ---------------------------------------------------------------------------------
 

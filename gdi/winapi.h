@@ -1,88 +1,21 @@
-// winapi.h - the Windows API calls the viewers make, written for platforms that lack them.
-// Names, signatures and return conventions are the Windows ones, so a viewer's source builds
-// unchanged against the real API; on Windows a header of the same name includes the system's.
-//
-// GDI: device contexts, bitmaps, the stock DC brush and pen, BitBlt and filled paths. Pixels are
-// 32-bit 0x00RRGGBB; COLORREF is 0x00BBGGRR as on Windows. Handles are checked: a call given a
-// handle it does not know, or an object of the wrong kind, fails (0 or NULL) and changes nothing.
-// A memory DC starts with a 1 x 1 stock bitmap, the white stock brush and the black stock pen;
-// SelectObject returns what it replaced; stock objects are never deleted. GetDC accepts the
-// host's window handle (a BitBlt into that DC hands the pixels to the host's window thread, and
-// the whole copy appears at once) and NULL for the screen, which serves only for compatibility. FillPath fills the closed figures of the path with the selected
-// brush by the even-odd rule: pixel (x, y) is filled when the point (x, y) lies inside, a point on
-// a left or top edge inside, on a right or bottom edge outside; nothing is stroked. Not
-// thread-safe: one thread draws.
-//
-// GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buffer, size): the user's thousands
-// separator from the C library's numeric setting (LC_ALL, then LC_NUMERIC, then LANG), read anew
-// on every call without touching the process's own locale, in Windows-1252 (a no-break or narrow
-// no-break space gives 0xA0). Returns the bytes written including the NUL, or 0 when the setting
-// cannot be read, has no Windows-1252 form or does not fit. Other queries fail with 0.
+// winapi.h - the Windows API the viewers call: the system's own on Windows, our stand-ins
+// (gdi_layer.h) everywhere else. Include this, never either of them directly.
 #pragma once
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 
 #include <cstdint>
 
-typedef int BOOL;
-typedef uint32_t DWORD;
-typedef uint32_t COLORREF;
-typedef uint32_t LCID;
-typedef uint32_t LCTYPE;
-typedef char* LPSTR;
-
-typedef struct HWND__* HWND;
-typedef struct HDC__* HDC;
-typedef struct HGDIOBJ__* HGDIOBJ;
-typedef HGDIOBJ HBITMAP;
-
-struct POINT {
-    int32_t x;
-    int32_t y;
-};
-typedef POINT* LPPOINT;
-
-constexpr BOOL TRUE = 1;
-constexpr BOOL FALSE = 0;
-constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
-
-constexpr int WHITE_BRUSH = 0;
-constexpr int BLACK_BRUSH = 4;
-constexpr int NULL_BRUSH = 5;
-constexpr int WHITE_PEN = 6;
-constexpr int BLACK_PEN = 7;
-constexpr int DC_BRUSH = 18;
-constexpr int DC_PEN = 19;
-
-constexpr DWORD SRCCOPY = 0x00CC0020;
-constexpr DWORD BLACKNESS = 0x00000042;
-constexpr DWORD WHITENESS = 0x00FF0062;
-
-constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
-constexpr LCTYPE LOCALE_STHOUSAND = 0x000F;
-
-constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b) {
-    return static_cast<COLORREF>(r) | static_cast<COLORREF>(g) << 8 | static_cast<COLORREF>(b) << 16;
-}
-
-HDC GetDC(HWND window);
-int ReleaseDC(HWND window, HDC dc);
-HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
-HDC CreateCompatibleDC(HDC dc);
-BOOL DeleteDC(HDC dc);
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-HGDIOBJ GetStockObject(int which);
-BOOL DeleteObject(HGDIOBJ object);
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD rop);
-BOOL BeginPath(HDC dc);
-BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
-BOOL LineTo(HDC dc, int x, int y);
-BOOL EndPath(HDC dc);
-COLORREF SetDCBrushColor(HDC dc, COLORREF colour);
-BOOL FillPath(HDC dc);
-
-int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size);
-
-// Not Windows calls: what tests and tools need to see of a memory DC's bitmap. The pixels of the
-// bitmap selected into dc (row by row, 0x00RRGGBB) and its size, or null.
+// Not a Windows call: the pixels of the bitmap selected into a memory DC (rows top first,
+// 0x00RRGGBB) and its size, or null; valid until the next call (win32/gdi_pixels.cpp).
 const uint32_t* gdi_bitmap_pixels(HDC dc, int* width, int* height);
-// How many objects (DCs, bitmaps, brushes, pens) exist, stock objects not counted.
-int gdi_object_count();
+#else
+#include "gdi_layer.h"
+#endif

@@ -78,7 +78,7 @@ void treeview_gdi_main(int argc, char** argv) {
         draw_tree(canvas_dc, GDI_TREE_VARIANT.base_start.x, GDI_TREE_VARIANT.base_start.y, GDI_TREE_VARIANT.base_end.x,
                   GDI_TREE_VARIANT.base_end.y, GDI_TREE_VARIANT.depth);
         BitBlt(window_dc, 0, 0, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, canvas_dc, 0, 0, SRCCOPY);
-        if (host_seconds() - window_start > GDI_TITLE_WINDOW_SECONDS) {
+        if (host_seconds() - window_start > TITLE_WINDOW_SECONDS) {
             char caption[64];
             std::snprintf(caption, sizeof caption, "%s%u", caption_base, frames_this_second);
             host_set_title(caption);

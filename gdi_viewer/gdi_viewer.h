@@ -13,7 +13,6 @@ constexpr int GDI_WINDOW_HEIGHT = 700;
 constexpr int GDI_COLOUR_DEPTH = 24;
 constexpr uint32_t GDI_WINDOW_FLAGS = 0x84;
 constexpr int GDI_FRAME_PAUSE_MS = 10;
-constexpr double GDI_TITLE_WINDOW_SECONDS = 0.99;
 constexpr const char* GDI_CAPTION_BASE = "GDI Verdalune v2.5 / FPS: ";
 
 // Reddish brown at the base square (depth 11) to green at the leaves (depth 0).

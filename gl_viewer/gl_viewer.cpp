@@ -5,12 +5,12 @@
 #include "host.h"
 #include "title_statistics.h"
 
-static_assert(GL_WINDOW_WIDTH / 2 - 60 == GL_TREE_VARIANT.base_start.x && GL_WINDOW_HEIGHT == GL_TREE_VARIANT.base_start.y);
-static_assert(GL_WINDOW_WIDTH / 2 + 60 == GL_TREE_VARIANT.base_end.x && GL_WINDOW_HEIGHT == GL_TREE_VARIANT.base_end.y);
-static_assert(GL_TREE_DEPTH == GL_TREE_VARIANT.depth);
+static_assert(OPENGL_WINDOW_WIDTH / 2 - 60 == OPENGL_TREE_VARIANT.base_start.x && OPENGL_WINDOW_HEIGHT == OPENGL_TREE_VARIANT.base_start.y);
+static_assert(OPENGL_WINDOW_WIDTH / 2 + 60 == OPENGL_TREE_VARIANT.base_end.x && OPENGL_WINDOW_HEIGHT == OPENGL_TREE_VARIANT.base_end.y);
+static_assert(OPENGL_TREE_DEPTH == OPENGL_TREE_VARIANT.depth);
 
 void setup_gl_window(int width, int height) {
-    if (host_open_window(width, height, GL_COLOUR_DEPTH, 1, HOST_OPENGL, 0) != 0) host_shutdown(1);
+    if (host_open_window(width, height, OPENGL_COLOUR_DEPTH, 1, HOST_OPENGL, 0) != 0) host_shutdown(1);
     setup_gl_state(width, height);
 }
 
@@ -46,14 +46,14 @@ void emit_square(void* target, Point p1, Point p2, Point p3, Point p4, uint8_t d
 }
 
 void draw_tree(void* target, float x1, float y1, float x2, float y2, uint8_t depth) {
-    generate_tree<GL_TREE_VARIANT, emit_square>(target, x1, y1, x2, y2, depth);
+    generate_tree<OPENGL_TREE_VARIANT, emit_square>(target, x1, y1, x2, y2, depth);
 }
 
 void treeview_gl_main(int argc, char** argv) {
-    sway_clock = GL_TREE_VARIANT.clock_start;
+    sway_clock = OPENGL_TREE_VARIANT.clock_start;
     host_init(argc, argv);
-    const uint16_t width = GL_WINDOW_WIDTH;
-    const uint16_t height = GL_WINDOW_HEIGHT;
+    const uint16_t width = OPENGL_WINDOW_WIDTH;
+    const uint16_t height = OPENGL_WINDOW_HEIGHT;
     const float base_left = static_cast<float>(width / 2 - 60);
     const float base_right = static_cast<float>(width / 2 + 60);
     const float base_y = static_cast<float>(height);
@@ -62,13 +62,13 @@ void treeview_gl_main(int argc, char** argv) {
 
     for (;;) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        draw_tree(nullptr, base_left, base_y, base_right, base_y, GL_TREE_DEPTH);
+        draw_tree(nullptr, base_left, base_y, base_right, base_y, OPENGL_TREE_DEPTH);
         host_present();
         glFlush();
         update_title_statistics();
-        host_sleep_ms(GL_FRAME_PAUSE_MS);
+        host_sleep_ms(OPENGL_FRAME_PAUSE_MS);
         const char* key = host_read_key();
-        if (key[0] == GL_STOP_KEY && key[1] == 0) break;
+        if (key[0] == OPENGL_STOP_KEY && key[1] == 0) break;
     }
     host_shutdown(0);
 }

@@ -8,12 +8,12 @@
 
 #include "tree.h"
 
-constexpr uint16_t GL_WINDOW_WIDTH = 1200;
-constexpr uint16_t GL_WINDOW_HEIGHT = 700;
-constexpr uint8_t GL_TREE_DEPTH = 16;
-constexpr int GL_COLOUR_DEPTH = 32;
-constexpr int GL_FRAME_PAUSE_MS = 10;
-constexpr char GL_STOP_KEY = 27;
+constexpr uint16_t OPENGL_WINDOW_WIDTH = 1200;
+constexpr uint16_t OPENGL_WINDOW_HEIGHT = 700;
+constexpr uint8_t OPENGL_TREE_DEPTH = 16;
+constexpr int OPENGL_COLOUR_DEPTH = 32;
+constexpr int OPENGL_FRAME_PAUSE_MS = 10;
+constexpr char OPENGL_STOP_KEY = 27;
 
 struct SquareColour {
     uint8_t red;

@@ -54,13 +54,13 @@ CaptionText format_title(uint32_t frames, uint32_t calls, uint32_t squares) {
     CaptionText caption;
     char* at = caption.text;
     const char* end = caption.text + sizeof caption.text - 1;
-    at = append(at, end, GL_CAPTION_BASE);
+    at = append(at, end, OPENGL_CAPTION_BASE);
     char digits[11];
     *write_decimal(digits, frames) = 0;
     at = append(at, end, digits);
-    at = append(at, end, GL_CAPTION_CALLS);
+    at = append(at, end, OPENGL_CAPTION_CALLS);
     at = append(at, end, format_grouped(calls).text);
-    at = append(at, end, GL_CAPTION_SQUARES);
+    at = append(at, end, OPENGL_CAPTION_SQUARES);
     at = append(at, end, format_grouped(squares).text);
     *at = 0;
     return caption;

@@ -1,5 +1,5 @@
 // title_statistics.h - the treeview_gl caption: frames, generator calls and squares, rewritten
-// when a measuring window of more than TITLE_WINDOW_SECONDS has passed.
+// when a measuring window of more than TITLE_WINDOW_SECONDS (host.h) has passed.
 //
 // start_title_statistics opens the first window (after the window and OpenGL state exist);
 // count_square runs once per generator call; update_title_statistics once per frame after the
@@ -9,10 +9,9 @@
 
 #include <cstdint>
 
-constexpr double TITLE_WINDOW_SECONDS = 0.99;
-constexpr const char* GL_CAPTION_BASE = "OpenGL Verdalune v2.5 , FPS: ";
-constexpr const char* GL_CAPTION_CALLS = " ___ #Recursion calls / s: ";
-constexpr const char* GL_CAPTION_SQUARES = " ___ #Rectangles: ";
+constexpr const char* OPENGL_CAPTION_BASE = "OpenGL Verdalune v2.5 , FPS: ";
+constexpr const char* OPENGL_CAPTION_CALLS = " ___ #Recursion calls / s: ";
+constexpr const char* OPENGL_CAPTION_SQUARES = " ___ #Rectangles: ";
 
 extern uint32_t calls_this_second;
 extern uint32_t squares_this_frame;

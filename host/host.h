@@ -79,5 +79,8 @@ void host_present();
 const char* host_read_key();
 int host_next_event(WindowEvent* record);
 double host_seconds();
+// Both viewers rewrite their caption once host_seconds has advanced by more than this since the
+// current measuring window began.
+constexpr double TITLE_WINDOW_SECONDS = 0.99;
 void host_sleep_ms(int milliseconds);
 [[noreturn]] void host_shutdown(int status);

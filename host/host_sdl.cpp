@@ -1,6 +1,13 @@
 // host_sdl.cpp - the host services over SDL2 (X11 or Wayland): start-up, the display, captions,
 // event dispatch, clock, pause and shutdown. The OpenGL mode is in host_sdl_gl.cpp, the GDI
-// mode's window thread in host_sdl_gdi.cpp, the keyboard in host_sdl_keys.cpp.
+// mode's window thread in host_sdl_gdi.cpp, the keyboard in host_sdl_keys.cpp; the four share
+// host_sdl.h and nothing else includes it.
+//
+// Platform: Linux (and other SDL2 desktops) on X11, or Wayland where SDL offers it; the display is
+// chosen deliberately, never SDL's invisible offscreen driver. Depends on SDL2, Xlib (only to
+// notice a lost X display at once) and the shared input code (host_input.cpp).
+// Limits: one window per process; a refused display mode leaves the window as it was; the GDI
+// mode's surface is the window's own SDL surface, updated by the window thread only.
 #include "host_sdl.h"
 
 #include <X11/Xlib.h>

@@ -1,6 +1,8 @@
 // host_sdl_keys.cpp - SDL key events to PC scan codes and the shared key rules.
 #include "host_sdl.h"
 
+#include <array>
+
 // ---- types -------------------------------------------------------------------------------------
 
 struct ScanEntry {
@@ -11,7 +13,7 @@ struct ScanEntry {
 
 // ---- module state ------------------------------------------------------------------------------
 
-static const ScanEntry SCAN_TABLE[] = {
+static constexpr ScanEntry SCAN_TABLE[] = {
     {SDL_SCANCODE_ESCAPE, 0x01, false}, {SDL_SCANCODE_1, 0x02, false}, {SDL_SCANCODE_2, 0x03, false},
     {SDL_SCANCODE_3, 0x04, false}, {SDL_SCANCODE_4, 0x05, false}, {SDL_SCANCODE_5, 0x06, false},
     {SDL_SCANCODE_6, 0x07, false}, {SDL_SCANCODE_7, 0x08, false}, {SDL_SCANCODE_8, 0x09, false},
@@ -50,6 +52,18 @@ static const ScanEntry SCAN_TABLE[] = {
     {SDL_SCANCODE_APPLICATION, 0x15D, false},
 };
 
+// The table above indexed by SDL scancode: one load per key event instead of a search.
+struct ScanCode {
+    int16_t pc;  // 0: a key the PC set does not have
+    bool extended;
+};
+static constexpr std::array<ScanCode, SDL_NUM_SCANCODES> scan_codes_by_sdl() {
+    std::array<ScanCode, SDL_NUM_SCANCODES> codes{};
+    for (const ScanEntry& entry : SCAN_TABLE) codes[entry.sdl] = {entry.pc, entry.extended};
+    return codes;
+}
+static constexpr std::array<ScanCode, SDL_NUM_SCANCODES> SCAN_BY_SDL = scan_codes_by_sdl();
+
 // ---- functions ---------------------------------------------------------------------------------
 
 static int32_t modifiers_of(Uint16 mod) {
@@ -58,10 +72,8 @@ static int32_t modifiers_of(Uint16 mod) {
 }
 
 void host_sdl_handle_key(const SDL_KeyboardEvent& key) {
-    const ScanEntry* entry = nullptr;
-    for (const ScanEntry& candidate : SCAN_TABLE) {
-        if (candidate.sdl == key.keysym.scancode) entry = &candidate;
-    }
+    const int index = key.keysym.scancode;
+    const ScanCode code = index >= 0 && index < SDL_NUM_SCANCODES ? SCAN_BY_SDL[index] : ScanCode{0, false};
     const int32_t modifiers = modifiers_of(key.keysym.mod);
     const bool down = key.state == SDL_PRESSED;
     if (down && !key.repeat && (modifiers & HOST_MOD_ALT) &&
@@ -80,6 +92,6 @@ void host_sdl_handle_key(const SDL_KeyboardEvent& key) {
                 character = key.keysym.sym - SDLK_a + 1;
     }
     const HostKeyAction action = !down ? host_key_release : key.repeat ? host_key_repeat : host_key_press;
-    host_input_key(action, entry != nullptr ? entry->pc : 0, character, entry != nullptr && entry->extended, modifiers);
+    host_input_key(action, code.pc, character, code.extended, modifiers);
 }
 

@@ -4,6 +4,10 @@
 //
 // "GDI" mode: a window thread creates and owns the window and runs its message loop; other
 // threads reach it with posted messages (a caption change, the end).
+//
+// Platform: Windows (checked under Wine). Depends on USER32, GDI32 and opengl32 only. One file,
+// where the SDL backend takes four: the Win32 calls need no state shared across files.
+// Limits: one window per process; full screen only as a display mode of the window's own size.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -327,7 +331,7 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
     const bool gl = (flags & HOST_OPENGL) != 0 && !host.gdi_driver;
     const char* what = gl ? "an OpenGL window" : "the window";
     char why[512] = "";
-    if (host.window != nullptr) {
+    if (host.handle.load() != nullptr) {  // host.window belongs to the GDI mode's window thread
         fail_line(what, "a window is already open");
         return 1;
     }
@@ -381,7 +385,7 @@ void* host_window_handle() {
 }
 
 void host_present() {
-    if (host.window == nullptr || host.gdi_mode) return;
+    if (host.gdi_mode || host.window == nullptr) return;  // in GDI mode host.window is the window thread's
     SwapBuffers(host.dc);
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

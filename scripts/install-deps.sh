@@ -3,9 +3,9 @@
 # Usage: scripts/install-deps.sh [run|test]   (default: test, which is a superset of run)
 set -euo pipefail
 
-run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev libpng-dev
+run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev libstb-dev
           xvfb xdotool x11-utils imagemagick)
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev locales libcairo2-dev valgrind clang-14
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev locales libcairo2-dev valgrind clang-14
            libclang-rt-14-dev bsdutils
            g++-mingw-w64-x86-64-posix wine64)  # the last two: the Windows build and its tests only
 

@@ -1,17 +1,9 @@
-// snapshot_io.cpp - EGL off-screen context and atomic PNG writing for treeview_snapshot.
+// snapshot_io.cpp - the EGL off-screen context of treeview_snapshot.
 #include "snapshot_io.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csetjmp>
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 // ---- module state ------------------------------------------------------------------------------
 
@@ -73,53 +65,4 @@ void offscreen_gl_close() {
     if (egl.surface != EGL_NO_SURFACE) eglDestroySurface(egl.display, egl.surface);
     eglTerminate(egl.display);
     egl = {EGL_NO_DISPLAY, EGL_NO_SURFACE, EGL_NO_CONTEXT};
-}
-
-// ---- functions: PNG ----------------------------------------------------------------------------
-
-static bool encode(FILE* file, const uint8_t* rgb, int width, int height) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {  // libpng reports its failures by jumping back here
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; y++) png_write_row(png, rgb + static_cast<size_t>(y) * width * 3);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-bool write_png(const char* path, const uint8_t* rgb, int width, int height, char* why, size_t why_size) {
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        std::snprintf(why, why_size, "cannot write %s: %s", path, std::strerror(errno));
-        return false;
-    }
-    const mode_t mask = umask(0);  // mkstemp makes it private; the picture gets the usual mode
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    FILE* file = fdopen(fd, "wb");
-    bool written = file != nullptr && encode(file, rgb, width, height);
-    const int saved_errno = errno;
-    if (file != nullptr) {
-        written = std::fclose(file) == 0 && written;
-    } else {
-        close(fd);
-    }
-    if (!written || std::rename(temporary.c_str(), path) != 0) {
-        std::snprintf(why, why_size, "cannot write %s: %s", path, std::strerror(written ? errno : saved_errno));
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }

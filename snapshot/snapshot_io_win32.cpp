@@ -1,10 +1,9 @@
-// snapshot_io_win32.cpp - treeview_snapshot's off-screen OpenGL (a hidden WGL window) and PNG
-// writing (uncompressed deflate blocks: no compression library ships for this target).
+// snapshot_io_win32.cpp - treeview_snapshot's off-screen OpenGL (a hidden WGL window) and its
+// output file on Windows (disk files replaced through a temporary, devices written in place).
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "snapshot_io.h"
 
@@ -65,73 +64,59 @@ void offscreen_gl_close() {
     wgl = {};
 }
 
-// ---- functions: PNG ----------------------------------------------------------------------------
+// ---- functions: the output file ----------------------------------------------------------------
 
-static uint32_t crc_of(const uint8_t* data, size_t size, uint32_t crc = 0xFFFFFFFF) {
-    for (size_t i = 0; i < size; i++) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; bit++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return crc;
+static bool say(char* why, size_t why_size, const char* path) {
+    std::snprintf(why, why_size, "cannot write %s (error %lu)", path, GetLastError());
+    return false;
 }
 
-static void put32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+// A device (NUL, a console, a pipe) is written in place; a disk file is replaced.
+static bool is_device(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool device = GetFileType(file) != FILE_TYPE_DISK;
+    CloseHandle(file);
+    return device;
 }
 
-static void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    put32(out, static_cast<uint32_t>(data.size()));
-    std::vector<uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    put32(out, crc_of(body.data(), body.size()) ^ 0xFFFFFFFF);
+static bool write_handle(HANDLE file, const uint8_t* bytes, size_t size) {
+    while (size > 0) {
+        const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(file, bytes, chunk, &written, nullptr) || written == 0) return false;
+        bytes += written;
+        size -= written;
+    }
+    return true;
 }
 
-static std::vector<uint8_t> encode(const uint8_t* rgb, int width, int height) {
-    std::vector<uint8_t> raw;  // each row: filter type 0, then the row
-    for (int y = 0; y < height; y++) {
-        raw.push_back(0);
-        raw.insert(raw.end(), rgb + static_cast<size_t>(y) * width * 3, rgb + static_cast<size_t>(y + 1) * width * 3);
-    }
-    std::vector<uint8_t> zlib = {0x78, 0x01};
-    uint32_t a = 1;
-    uint32_t b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
-        const size_t length = std::min<size_t>(65535, raw.size() - at);
-        zlib.push_back(at + length >= raw.size() ? 1 : 0);  // stored block, last one marked
-        zlib.push_back(static_cast<uint8_t>(length));
-        zlib.push_back(static_cast<uint8_t>(length >> 8));
-        zlib.push_back(static_cast<uint8_t>(~length));
-        zlib.push_back(static_cast<uint8_t>(~length >> 8));
-        zlib.insert(zlib.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + length));
-        if (raw.empty()) break;
-    }
-    put32(zlib, b << 16 | a);
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    put32(header, static_cast<uint32_t>(width));
-    put32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", zlib);
-    chunk(png, "IEND", {});
-    return png;
+static std::string temporary_beside(const char* path) {
+    return std::string(path) + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
 }
 
-bool write_png(const char* path, const uint8_t* rgb, int width, int height, char* why, size_t why_size) {
-    const std::vector<uint8_t> png = encode(rgb, width, height);
-    const std::string temporary = std::string(path) + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+bool output_writable(const char* path, char* why, size_t why_size) {
+    if (is_device(path)) return true;
+    const std::string probe = temporary_beside(path);
+    HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return say(why, why_size, path);
+    CloseHandle(file);
+    return true;
+}
+
+bool write_output(const char* path, const uint8_t* bytes, size_t size, char* why, size_t why_size) {
+    if (is_device(path)) {
+        HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        const bool ok = file != INVALID_HANDLE_VALUE && write_handle(file, bytes, size);
+        if (file != INVALID_HANDLE_VALUE && !CloseHandle(file)) return say(why, why_size, path);
+        return ok || say(why, why_size, path);
+    }
+    const std::string temporary = temporary_beside(path);
     HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, png.data(), static_cast<DWORD>(png.size()), &written, nullptr) &&
-              written == png.size();
+    bool ok = file != INVALID_HANDLE_VALUE && write_handle(file, bytes, size) && FlushFileBuffers(file);
     if (file != INVALID_HANDLE_VALUE) ok = CloseHandle(file) && ok;
-    if (!ok || !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
-        std::snprintf(why, why_size, "cannot write %s (error %lu)", path, GetLastError());
+    if (!ok || !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        say(why, why_size, path);
         DeleteFileA(temporary.c_str());
         return false;
     }

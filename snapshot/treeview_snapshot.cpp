@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,6 @@
 
 #include "gdi_viewer.h"
 #include "gl_viewer.h"
-#include "host.h"
 #include "snapshot_io.h"
 
 namespace {
@@ -56,13 +56,17 @@ int parse_frame(const char* text) {
     return frame;
 }
 
+double seconds_now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // The clock as the viewer has it when it starts frame `frame`: every earlier generator call added
 // one step. Long runs show their progress on a terminal.
 void advance_clock(const TreeVariant& variant, int frame) {
     sway_clock = variant.clock_start;
     const uint32_t calls = tree_calls_per_frame(variant);
     const bool terminal = isatty(STDERR_FILENO) != 0;
-    const double start = host_seconds();
+    const double start = seconds_now();
     double last_report = start;
     bool reported = false;
     for (int done = 1; done < frame; done++) {
@@ -70,7 +74,7 @@ void advance_clock(const TreeVariant& variant, int frame) {
         for (uint32_t i = 0; i < calls; i++) clock = clock + variant.clock_step;
         sway_clock = clock;
         if (terminal && (done & 255) == 0) {
-            const double now = host_seconds();
+            const double now = seconds_now();
             if (now - start > 2.0 && now - last_report > 0.5) {
                 std::fprintf(stderr, "\rtreeview_snapshot: advancing the clock, frame %d of %d (%d%%)", done, frame,
                              static_cast<int>(100.0 * done / frame));
@@ -112,10 +116,10 @@ void write_square(void*, Point p1, Point p2, Point p3, Point p4, uint8_t depth) 
 }
 
 int print_squares(Viewer viewer, int frame) {
-    const TreeVariant& variant = viewer == viewer_gl ? GL_TREE_VARIANT : GDI_TREE_VARIANT;
+    const TreeVariant& variant = viewer == viewer_gl ? OPENGL_TREE_VARIANT : GDI_TREE_VARIANT;
     advance_clock(variant, frame);
     if (viewer == viewer_gl) {
-        generate_tree<GL_TREE_VARIANT, write_square>(static_cast<void*>(nullptr), variant.base_start.x, variant.base_start.y,
+        generate_tree<OPENGL_TREE_VARIANT, write_square>(static_cast<void*>(nullptr), variant.base_start.x, variant.base_start.y,
                                                      variant.base_end.x, variant.base_end.y, variant.depth);
     } else {
         generate_tree<GDI_TREE_VARIANT, write_square>(static_cast<void*>(nullptr), variant.base_start.x, variant.base_start.y,
@@ -129,26 +133,26 @@ int print_squares(Viewer viewer, int frame) {
 // ---- pictures ----------------------------------------------------------------------------------
 
 bool draw_gl(int frame, std::vector<uint8_t>* rgb, char* why, size_t why_size) {
-    if (!offscreen_gl_open(GL_WINDOW_WIDTH, GL_WINDOW_HEIGHT, why, why_size)) return false;
-    setup_gl_state(GL_WINDOW_WIDTH, GL_WINDOW_HEIGHT);
-    advance_clock(GL_TREE_VARIANT, frame);
+    if (!offscreen_gl_open(OPENGL_WINDOW_WIDTH, OPENGL_WINDOW_HEIGHT, why, why_size)) return false;
+    setup_gl_state(OPENGL_WINDOW_WIDTH, OPENGL_WINDOW_HEIGHT);
+    advance_clock(OPENGL_TREE_VARIANT, frame);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw_tree(static_cast<void*>(nullptr), GL_TREE_VARIANT.base_start.x, GL_TREE_VARIANT.base_start.y, GL_TREE_VARIANT.base_end.x,
-              GL_TREE_VARIANT.base_end.y, GL_TREE_DEPTH);
+    draw_tree(static_cast<void*>(nullptr), OPENGL_TREE_VARIANT.base_start.x, OPENGL_TREE_VARIANT.base_start.y, OPENGL_TREE_VARIANT.base_end.x,
+              OPENGL_TREE_VARIANT.base_end.y, OPENGL_TREE_DEPTH);
     glFinish();
-    std::vector<uint8_t> bottom_up(static_cast<size_t>(GL_WINDOW_WIDTH) * GL_WINDOW_HEIGHT * 3);
+    std::vector<uint8_t> bottom_up(static_cast<size_t>(OPENGL_WINDOW_WIDTH) * OPENGL_WINDOW_HEIGHT * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, GL_WINDOW_WIDTH, GL_WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
+    glReadPixels(0, 0, OPENGL_WINDOW_WIDTH, OPENGL_WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
     const GLenum error = glGetError();
     offscreen_gl_close();
     if (error != GL_NO_ERROR) {
         std::snprintf(why, why_size, "OpenGL error 0x%x while drawing", error);
         return false;
     }
-    const size_t row = static_cast<size_t>(GL_WINDOW_WIDTH) * 3;
+    const size_t row = static_cast<size_t>(OPENGL_WINDOW_WIDTH) * 3;
     rgb->resize(bottom_up.size());
-    for (int y = 0; y < GL_WINDOW_HEIGHT; y++) {
-        std::memcpy(rgb->data() + static_cast<size_t>(y) * row, bottom_up.data() + static_cast<size_t>(GL_WINDOW_HEIGHT - 1 - y) * row, row);
+    for (int y = 0; y < OPENGL_WINDOW_HEIGHT; y++) {
+        std::memcpy(rgb->data() + static_cast<size_t>(y) * row, bottom_up.data() + static_cast<size_t>(OPENGL_WINDOW_HEIGHT - 1 - y) * row, row);
     }
     return true;
 }
@@ -182,14 +186,11 @@ bool draw_gdi(int frame, std::vector<uint8_t>* rgb, char* why, size_t why_size) 
     return ready;
 }
 
-// The output must be a file we can create beside its final name before any drawing is done.
+// The output must be writable before any drawing is done.
 void check_output(const char* path) {
     if (path[0] == 0) fail(2, true, "the output path is empty%s", "");
-    std::string probe = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(probe.data());
-    if (fd < 0) fail(2, false, "cannot write %s", (std::string(path) + ": " + std::strerror(errno)).c_str());
-    close(fd);
-    unlink(probe.c_str());
+    char why[512] = "";
+    if (!output_writable(path, why, sizeof why)) fail(2, false, "%s", why);
 }
 
 int snapshot(Viewer viewer, int frame, const char* path) {
@@ -198,8 +199,8 @@ int snapshot(Viewer viewer, int frame, const char* path) {
     char why[512] = "";
     const bool drawn = viewer == viewer_gl ? draw_gl(frame, &rgb, why, sizeof why) : draw_gdi(frame, &rgb, why, sizeof why);
     if (!drawn) fail(1, false, "cannot draw the frame: %s", why);
-    const int width = viewer == viewer_gl ? GL_WINDOW_WIDTH : GDI_WINDOW_WIDTH;
-    const int height = viewer == viewer_gl ? GL_WINDOW_HEIGHT : GDI_WINDOW_HEIGHT;
+    const int width = viewer == viewer_gl ? OPENGL_WINDOW_WIDTH : GDI_WINDOW_WIDTH;
+    const int height = viewer == viewer_gl ? OPENGL_WINDOW_HEIGHT : GDI_WINDOW_HEIGHT;
     if (!write_png(path, rgb.data(), width, height, why, sizeof why)) fail(2, false, "%s", why);
     return 0;
 }
@@ -207,9 +208,6 @@ int snapshot(Viewer viewer, int frame, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    static char name[] = "treeview_snapshot";
-    char* host_args[] = {name, nullptr};
-    host_init(1, host_args);  // the clock for progress reports; no window is ever opened
     if (argc == 4 && std::strcmp(argv[1], "--squares") == 0) return print_squares(parse_viewer(argv[2]), parse_frame(argv[3]));
     if (argc == 4 && argv[1][0] != '-') return snapshot(parse_viewer(argv[1]), parse_frame(argv[2]), argv[3]);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

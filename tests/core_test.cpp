@@ -104,8 +104,8 @@ void expect_point(Point actual, double x, double y) {
 }
 
 TEST(Generator, FirstFrameOfTheOpenGLVariant) {
-    sway_clock = GL_TREE_VARIANT.clock_start;
-    const std::vector<Square> squares = frame<GL_TREE_VARIANT>();
+    sway_clock = OPENGL_TREE_VARIANT.clock_start;
+    const std::vector<Square> squares = frame<OPENGL_TREE_VARIANT>();
     ASSERT_EQ(squares.size(), 131071u);
     const Square& root = squares[0];
     expect_point(root.p[0], 540, 700);
@@ -124,7 +124,7 @@ TEST(Generator, FirstFrameOfTheOpenGLVariant) {
     EXPECT_EQ(squares[2].depth, 14);
     EXPECT_EQ(bits(sway_clock), 0xC0EFFE3C92A3B717ull) << sway_clock;
 
-    const std::vector<Square> second = frame<GL_TREE_VARIANT>();
+    const std::vector<Square> second = frame<OPENGL_TREE_VARIANT>();
     expect_point(second[1].p[0], 597.43359375, 542.9966430664062);
 }
 
@@ -151,17 +151,34 @@ TEST(Generator, FirstFrameOfTheGdiVariant) {
 }
 
 TEST(Generator, SquaresPerLevelArePowersOfTwo) {
-    sway_clock = GL_TREE_VARIANT.clock_start;
-    const std::vector<Square> squares = frame<GL_TREE_VARIANT>();
+    sway_clock = OPENGL_TREE_VARIANT.clock_start;
+    const std::vector<Square> squares = frame<OPENGL_TREE_VARIANT>();
     std::vector<uint32_t> per_depth(17, 0);
     for (const Square& square : squares) per_depth[square.depth]++;
     for (int d = 0; d <= 16; d++) EXPECT_EQ(per_depth[d], 1u << (16 - d)) << "depth " << d;
 }
 
+TEST(Generator, CallsPerFrameAtEveryDepth) {
+    struct Row {
+        uint8_t depth;
+        uint32_t calls;
+    };
+    const Row rows[] = {{0, 1},           {11, 4095},       {16, 131071},     {30, 2147483647u},
+                        {31, 4294967295u}, {32, UINT32_MAX}, {63, UINT32_MAX}, {255, UINT32_MAX}};
+    for (const Row& row : rows) {
+        TreeVariant variant = OPENGL_TREE_VARIANT;
+        variant.depth = row.depth;  // a run-time depth: the shift must be bounded (UBSan checks it)
+        volatile uint8_t depth = row.depth;
+        variant.depth = depth;
+        EXPECT_EQ(tree_calls_per_frame(variant), row.calls) << int(row.depth);
+    }
+    static_assert(tree_calls_per_frame(OPENGL_TREE_VARIANT) == 131071 && tree_calls_per_frame(GDI_TREE_VARIANT) == 4095);
+}
+
 TEST(Generator, DepthZeroEmitsOneSquareAndAdvancesTheClockOnce) {
-    sway_clock = GL_TREE_VARIANT.clock_start;
+    sway_clock = OPENGL_TREE_VARIANT.clock_start;
     std::vector<Square> squares;
-    generate_tree<GL_TREE_VARIANT, record_square>(&squares, 540.0f, 700.0f, 660.0f, 700.0f, 0);
+    generate_tree<OPENGL_TREE_VARIANT, record_square>(&squares, 540.0f, 700.0f, 660.0f, 700.0f, 0);
     ASSERT_EQ(squares.size(), 1u);
     EXPECT_EQ(squares[0].depth, 0);
     EXPECT_EQ(bits(sway_clock), 0xC0EFFFDFFF2E48E9ull) << sway_clock;  // -65534.9999
@@ -170,7 +187,7 @@ TEST(Generator, DepthZeroEmitsOneSquareAndAdvancesTheClockOnce) {
 TEST(Generator, RightToLeftBasePutsTheSquareBelow) {
     sway_clock = 0.0;
     std::vector<Square> squares;
-    generate_tree<GL_TREE_VARIANT, record_square>(&squares, 660.0f, 700.0f, 540.0f, 700.0f, 0);
+    generate_tree<OPENGL_TREE_VARIANT, record_square>(&squares, 660.0f, 700.0f, 540.0f, 700.0f, 0);
     ASSERT_EQ(squares.size(), 1u);
     expect_point(squares[0].p[2], 540, 820);
     expect_point(squares[0].p[3], 660, 820);
@@ -193,7 +210,7 @@ TEST(Generator, FarRunClockStillDraws) {
     for (double start : {-1.3e9, 1.3e9, -4.0e12, 9.0e15}) {
         SCOPED_TRACE(start);
         sway_clock = start;
-        const std::vector<Square> squares = frame<GL_TREE_VARIANT>();
+        const std::vector<Square> squares = frame<OPENGL_TREE_VARIANT>();
         ASSERT_EQ(squares.size(), 131071u);
         for (const Square& square : squares) {
             for (const Point& p : square.p) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));

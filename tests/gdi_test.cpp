@@ -195,6 +195,75 @@ TEST(GdiBitBlt, WhitenessAndClippedCopies) {
     free_canvas(target);
 }
 
+// A copy within one bitmap reads every source pixel before it is overwritten, in every direction.
+TEST(GdiBitBlt, OverlappingCopiesWithinOneBitmapAreAsIfThroughATemporary) {
+    struct Case {
+        const char* direction;
+        int dx;
+        int dy;
+    };
+    const Case cases[] = {{"down", 0, 1},      {"up", 0, -1},       {"right", 1, 0},    {"left", -1, 0},
+                          {"down-right", 2, 1}, {"down-left", -1, 2}, {"up-right", 1, -2}, {"up-left", -2, -1}};
+    constexpr int W = 7;
+    constexpr int H = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        Canvas canvas = make_canvas(W, H);
+        int width = 0;
+        int height = 0;
+        auto* pixels = const_cast<uint32_t*>(gdi_bitmap_pixels(canvas.dc, &width, &height));
+        for (int i = 0; i < W * H; i++) pixels[i] = static_cast<uint32_t>(i + 1);  // every pixel its own value
+        const std::vector<uint32_t> before(pixels, pixels + W * H);
+        // The 4 x 3 block at (2, 2) copied by (dx, dy).
+        ASSERT_TRUE(BitBlt(canvas.dc, 2 + c.dx, 2 + c.dy, 4, 3, canvas.dc, 2, 2, SRCCOPY));
+        std::vector<uint32_t> expected = before;
+        for (int y = 0; y < 3; y++) {
+            for (int x = 0; x < 4; x++) {
+                const int tx = 2 + c.dx + x;
+                const int ty = 2 + c.dy + y;
+                if (tx >= 0 && tx < W && ty >= 0 && ty < H) expected[ty * W + tx] = before[(2 + y) * W + 2 + x];
+            }
+        }
+        EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + W * H), expected);
+        free_canvas(canvas);
+    }
+    // The column: 1, 2, 3, 4 shifted down one row reads 1, 1, 2, 3.
+    Canvas column = make_canvas(1, 4);
+    int width = 0;
+    int height = 0;
+    auto* pixels = const_cast<uint32_t*>(gdi_bitmap_pixels(column.dc, &width, &height));
+    for (uint32_t i = 0; i < 4; i++) pixels[i] = i + 1;
+    ASSERT_TRUE(BitBlt(column.dc, 0, 1, 1, 3, column.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + 4), (std::vector<uint32_t>{1, 1, 2, 3}));
+    free_canvas(column);
+}
+
+// A path is as long as its caller makes it: a rectangle given by 72 points (its top and bottom
+// edges in one-pixel steps) fills exactly as the rectangle, and 10,000 points fill too.
+TEST(GdiFill, LongPathsFill) {
+    std::vector<POINT> rectangle;
+    for (int x = 2; x <= 37; x++) rectangle.push_back({x, 2});
+    for (int x = 37; x >= 2; x--) rectangle.push_back({x, 30});
+    ASSERT_EQ(rectangle.size(), 72u);
+    Canvas canvas = make_canvas(40, 32);
+    fill(canvas.dc, rectangle, RGB(0, 0, 0));
+    std::string expected;
+    for (int y = 0; y < 32; y++) {
+        for (int x = 0; x < 40; x++) expected += x >= 2 && x < 37 && y >= 2 && y < 30 ? '#' : '.';
+        expected += '\n';
+    }
+    EXPECT_EQ(picture(canvas.dc), expected);
+    std::vector<POINT> comb;
+    for (int i = 0; i < 10000; i++) comb.push_back({1 + i * 38 / 10000, i % 2 == 0 ? 1 : 20});
+    comb.push_back({39, 31});
+    comb.push_back({1, 31});
+    BitBlt(canvas.dc, 0, 0, 40, 32, nullptr, 0, 0, WHITENESS);
+    fill(canvas.dc, comb, RGB(0, 0, 0));
+    const std::string text = picture(canvas.dc);
+    EXPECT_EQ(text.substr(25 * 41, 41), "." + std::string(38, '#') + ".\n");  // below the teeth: solid
+    free_canvas(canvas);
+}
+
 TEST(GdiObjects, SelectObjectRoundTripsAndStockObjectsStay) {
     HDC dc = CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);

@@ -73,6 +73,18 @@ TEST_F(GdiWindow, WholePictureAgainAfterCoveringAndFocusChanges) {
     expect_exit_status(0);
 }
 
+// F10 and Alt alone are the window system's keys: the viewer keeps running; the next key ends it.
+TEST_F(GdiWindow, F10AndAltAloneDoNotEndIt) {
+    start();
+    pause_for(0.5);
+    send_key(session.display, window, XK_F10);
+    send_key(session.display, window, XK_Alt_L);
+    pause_for(0.5);
+    EXPECT_EQ(child_wait(&child, 0.1), -1) << "ended by F10 or Alt";
+    send_key(session.display, window, XK_b);
+    expect_exit_status(0);
+}
+
 TEST_F(GdiWindow, CloseRequestEndsIt) {
     start();
     send_close_request(session.display, window);

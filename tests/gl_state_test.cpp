@@ -104,7 +104,7 @@ TEST(GlState, SnapshotEqualsTheWindowsBackBuffer) {
     unlink(out.c_str());
     rmdir(dir);
 
-    sway_clock = GL_TREE_VARIANT.clock_start;
+    sway_clock = OPENGL_TREE_VARIANT.clock_start;
     for (int frame = 1; frame <= 3; frame++) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         draw_tree(nullptr, 540.0f, 700.0f, 660.0f, 700.0f, 16);
@@ -136,8 +136,8 @@ std::vector<unsigned char> back_buffer() {
 
 void advance_frames(int frames) {
     for (int i = 0; i < frames; i++) {
-        generate_tree<GL_TREE_VARIANT, [](void*, Point, Point, Point, Point, uint8_t) {}>(
-            static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, GL_TREE_DEPTH);
+        generate_tree<OPENGL_TREE_VARIANT, [](void*, Point, Point, Point, Point, uint8_t) {}>(
+            static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, OPENGL_TREE_DEPTH);
     }
 }
 
@@ -151,7 +151,7 @@ void count_outside(void*, Point p1, Point p2, Point p3, Point p4, uint8_t) {
 // llvmpipe's smoothed path is the slow one.
 TEST(GlState, LineSmoothingChangesNoPixelOnLlvmpipe) {
     ensure_window();
-    sway_clock = GL_TREE_VARIANT.clock_start;
+    sway_clock = OPENGL_TREE_VARIANT.clock_start;
     int at = 1;
     for (int frame : {1, 101, 115, 120, 330}) {
         advance_frames(frame - at);
@@ -162,7 +162,7 @@ TEST(GlState, LineSmoothingChangesNoPixelOnLlvmpipe) {
             sway_clock = clock;
             if (smooth) glEnable(GL_LINE_SMOOTH); else glDisable(GL_LINE_SMOOTH);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            draw_tree(nullptr, 540.0f, 700.0f, 660.0f, 700.0f, GL_TREE_DEPTH);
+            draw_tree(nullptr, 540.0f, 700.0f, 660.0f, 700.0f, OPENGL_TREE_DEPTH);
             pictures[smooth] = back_buffer();
         }
         at++;
@@ -175,8 +175,8 @@ TEST(GlState, LineSmoothingChangesNoPixelOnLlvmpipe) {
         if (frame > 1) {  // the frame does reach out of the window: the case the workaround is for
             sway_clock = clock;
             outside = 0;
-            generate_tree<GL_TREE_VARIANT, count_outside>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f,
-                                                          GL_TREE_DEPTH);
+            generate_tree<OPENGL_TREE_VARIANT, count_outside>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f,
+                                                          OPENGL_TREE_DEPTH);
             EXPECT_GT(outside, 0) << "frame " << frame;
         }
     }

@@ -31,6 +31,9 @@ struct Program {
     const char* path;
 };
 
+// Failure messages and test lists name the program, not the record's bytes.
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
 const Program PROGRAMS[] = {{"treeview_gl", TREEVIEW_GL_PATH}, {"treeview_gdi", TREEVIEW_GDI_PATH}};
 
 class Reliability : public ViewerWindow, public ::testing::WithParamInterface<Program> {
@@ -84,8 +87,7 @@ TEST_P(Reliability, InputFloodKeepsItRunningAndResponsive) {
     pause_for(2.0);
     EXPECT_EQ(child_wait(&child, 0.1), -1) << "ended during the flood";
     const long rss_after = process_rss_kib(child.pid);
-    // treeview_gl's memory is mostly the driver's, which grows on its own (see LongRunStaysFlat).
-    if (MEMORY_IS_MEANINGFUL && !gl) {
+    if (MEMORY_IS_MEANINGFUL) {
         EXPECT_LT(rss_after - rss_before, 8 * 1024) << rss_before << " KiB before, " << rss_after << " after";
     }
     std::cout << GetParam().name << ": RSS " << rss_before << " -> " << rss_after << " KiB over the flood\n";
@@ -131,14 +133,12 @@ TEST_P(Reliability, LongRunStaysFlat) {
     const int fds_end = process_fd_count(child.pid);
     std::cout << GetParam().name << ": " << seconds << " s, RSS " << rss_start << " -> " << rss_end << " KiB, fds "
               << fds_start << " -> " << fds_end << ", caption changes in the last 10 s: " << changes << "\n";
-    // treeview_gdi owns all of its memory and allocates nothing per pass: its memory must stay
-    // flat. treeview_gl's is mostly Mesa's: with line smoothing on (as the viewer's state requires)
-    // llvmpipe grows its own buffers for many minutes, by anything from 40 to 235 MB in the same
-    // 40 s depending on the machine's load, while the same loop with smoothing off stays flat at
-    // 150 MB. No bound separates that from a leak of ours, so for treeview_gl the figure is only
-    // reported; our own code's leaks are caught by treeview_gdi here, the sanitizers and valgrind.
-    if (MEMORY_IS_MEANINGFUL && !gl) {
-        EXPECT_LT(rss_end - rss_start, 1024);
+    // Neither viewer allocates anything per frame: treeview_gdi owns all of its memory and must
+    // stay flat to the page. treeview_gl's is mostly the OpenGL driver's, whose per-frame buffers
+    // come and go: on llvmpipe (line smoothing left off by the driver table) it stays within about
+    // 3 MB of 151 MB for ten minutes, so 8 MB of growth is a leak, of ours or of the driver's state.
+    if (MEMORY_IS_MEANINGFUL) {
+        EXPECT_LT(rss_end - rss_start, gl ? 8 * 1024 : 1024);
     }
     EXPECT_EQ(fds_end, fds_start);
     EXPECT_GE(changes, 3);

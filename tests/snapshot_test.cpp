@@ -1,14 +1,19 @@
 // treeview_snapshot: the squares it lists, the GDI picture it writes, and its answers to bad input.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gdi_viewer.h"
@@ -95,12 +100,12 @@ TEST(SnapshotSquares, AgreeWithTheTablesAndTheGenerator) {
     EXPECT_EQ(std::bit_cast<uint32_t>(line_numbers(gl1.out, 1)[1]), 0x441579E3u);  // the first apex
     EXPECT_EQ(std::bit_cast<uint32_t>(line_numbers(gl1.out, 1)[2]), 0x4407C1DDu);
     EXPECT_EQ(line_numbers(gl1.out, 2)[1], 679.8111572265625f);
-    EXPECT_EQ(gl1.out, generator_frame<GL_TREE_VARIANT>(1));
+    EXPECT_EQ(gl1.out, generator_frame<OPENGL_TREE_VARIANT>(1));
 
     const SnapshotRun gl2 = run_snapshot({"--squares", "gl", "2"});
     EXPECT_EQ(line_numbers(gl2.out, 1)[1], 597.43359375f);
     EXPECT_EQ(line_numbers(gl2.out, 1)[2], 542.9966430664062f);
-    EXPECT_EQ(gl2.out, generator_frame<GL_TREE_VARIANT>(2));
+    EXPECT_EQ(gl2.out, generator_frame<OPENGL_TREE_VARIANT>(2));
 
     const SnapshotRun gdi1 = run_snapshot({"--squares", "gdi", "1"});
     EXPECT_EQ(gdi1.out.substr(0, gdi1.out.find('\n')), "11 550 700 650 700 650 600 550 600");
@@ -200,6 +205,137 @@ TEST(SnapshotBadInput, OneLineAStatusAndNoFileLeft) {
         EXPECT_EQ(run.err.rfind("treeview_snapshot: ", 0) == 0 || run.err.rfind("usage: ", 0) == 0, true) << run.err;
         EXPECT_TRUE(files_in(dir).empty()) << files_in(dir)[0];
     }
+    rmdir(dir.c_str());
+}
+
+// ---- the output argument -----------------------------------------------------------------------
+
+std::string file_text(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    std::string text;
+    if (file == nullptr) return text;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    std::fclose(file);
+    return text;
+}
+
+bool is_png(const std::string& bytes) { return bytes.size() > 100 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0; }
+
+// Character devices made for the test: the kernel's null (1, 3) and full (1, 7) devices.
+bool make_device(const std::string& path, unsigned minor) {
+    return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
+}
+
+TEST(SnapshotOutput, DevicesAreWrittenInPlaceAndWriteErrorsAreStatusTwo) {
+    const std::string dir = temporary_dir();
+    const std::string null_device = dir + "/null";
+    const std::string full_device = dir + "/full";
+    if (!make_device(null_device, 3) || !make_device(full_device, 7)) {
+        rmdir(dir.c_str());
+        GTEST_SKIP() << "cannot make device nodes here (needs root): " << std::strerror(errno);
+    }
+    SnapshotRun run = run_snapshot({"gdi", "1", null_device});
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat info;
+    ASSERT_EQ(stat(null_device.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device was replaced";
+
+    run = run_snapshot({"gdi", "1", full_device});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "treeview_snapshot: cannot write " + full_device + ": No space left on device\n");
+    ASSERT_EQ(stat(full_device.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    // A link to the full device fails the same way and stays a link.
+    const std::string link = dir + "/to_full.png";
+    ASSERT_EQ(symlink("full", link.c_str()), 0);
+    run = run_snapshot({"gl", "1", link});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(files_in(dir).size(), 3u);  // nothing left beside them
+    for (const std::string& name : files_in(dir)) unlink((dir + "/" + name).c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(SnapshotOutput, AFifoReceivesThePicture) {
+    const std::string dir = temporary_dir();
+    const std::string fifo = dir + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = file_text(fifo); });
+    const SnapshotRun run = run_snapshot({"gdi", "3", fifo});
+    reader.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(is_png(received)) << received.size();
+    struct stat info;
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(files_in(dir).size(), 1u);
+    unlink(fifo.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(SnapshotOutput, LinksAreWrittenThroughAndFilesKeepTheirMode) {
+    const std::string dir = temporary_dir();
+    ASSERT_EQ(mkdir((dir + "/pictures").c_str(), 0700), 0);
+    // A live link (relative, into another folder) to an existing file with its own mode.
+    const std::string target = dir + "/pictures/tree.png";
+    FILE* old = std::fopen(target.c_str(), "wb");
+    ASSERT_NE(old, nullptr);
+    std::fputs("old", old);
+    std::fclose(old);
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    const std::string live = dir + "/live.png";
+    ASSERT_EQ(symlink("pictures/tree.png", live.c_str()), 0);
+    SnapshotRun run = run_snapshot({"gdi", "2", live});
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat info;
+    ASSERT_EQ(lstat(live.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_TRUE(is_png(file_text(target)));
+    EXPECT_EQ(files_in(dir + "/pictures"), std::vector<std::string>{"tree.png"});
+
+    // A dangling link: its target is created, the link stays.
+    const std::string dangling = dir + "/dangling.png";
+    ASSERT_EQ(symlink("pictures/new.png", dangling.c_str()), 0);
+    run = run_snapshot({"gdi", "2", dangling});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(lstat(dangling.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_TRUE(is_png(file_text(dir + "/pictures/new.png")));
+
+    // A plain existing file is replaced (new inode) and keeps its mode.
+    const std::string plain = dir + "/plain.png";
+    old = std::fopen(plain.c_str(), "wb");
+    ASSERT_NE(old, nullptr);
+    std::fclose(old);
+    ASSERT_EQ(chmod(plain.c_str(), 0604), 0);
+    struct stat before;
+    ASSERT_EQ(stat(plain.c_str(), &before), 0);
+    run = run_snapshot({"gdi", "2", plain});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(stat(plain.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    EXPECT_NE(info.st_ino, before.st_ino) << "replaced atomically, not rewritten in place";
+    EXPECT_TRUE(is_png(file_text(plain)));
+
+    // A loop of links is one line and status 2.
+    const std::string loop = dir + "/loop.png";
+    ASSERT_EQ(symlink("loop.png", loop.c_str()), 0);
+    run = run_snapshot({"gdi", "2", loop});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("Too many levels of symbolic links"), std::string::npos) << run.err;
+
+    for (const char* name : {"pictures/tree.png", "pictures/new.png", "live.png", "dangling.png", "plain.png", "loop.png"}) {
+        unlink((dir + "/" + name).c_str());
+    }
+    rmdir((dir + "/pictures").c_str());
+    EXPECT_TRUE(files_in(dir).empty()) << files_in(dir)[0];
     rmdir(dir.c_str());
 }
 

@@ -36,7 +36,7 @@ void digest_frames(Digest* digest, int frames) {
 
 uint64_t TREE_DIGEST_NAME() {
     Digest digest = {0xCBF29CE484222325ull};
-    digest_frames<GL_TREE_VARIANT>(&digest, 2);
+    digest_frames<OPENGL_TREE_VARIANT>(&digest, 2);
     digest_frames<GDI_TREE_VARIANT>(&digest, 3);
     return digest.hash;
 }

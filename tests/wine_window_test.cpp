@@ -1,5 +1,7 @@
 // treeview_gl.exe, the Windows build, in a real window through Wine on a private X server: the
-// caption, the picture, Escape and the close request, as on Linux.
+// caption, the picture, Escape and the close request, as on Linux. Registered by the Windows
+// build's tests, which name its programs' folder in TREEVIEW_WINDOWS_BIN; without it every case
+// is skipped, and shows as skipped.
 #include "support/viewer_window.h"
 
 #include <X11/keysym.h>
@@ -22,12 +24,24 @@ XSession session;
 
 namespace {
 
+// The Windows build's program, or "" when this run was not given that build.
+std::string windows_exe(const char* name) {
+    const char* bin = std::getenv("TREEVIEW_WINDOWS_BIN");
+    if (bin == nullptr || bin[0] == 0) return "";
+    const std::string path = std::string(bin) + "/" + name;
+    return access(path.c_str(), X_OK) == 0 ? path : "";
+}
+
+#define SKIP_WITHOUT(exe)                                                                               \
+    if ((exe).empty()) GTEST_SKIP() << "no Windows build given (TREEVIEW_WINDOWS_BIN=" \
+                                    << (std::getenv("TREEVIEW_WINDOWS_BIN") ? std::getenv("TREEVIEW_WINDOWS_BIN") : "") << ")"
+
 class WineGlWindow : public ViewerWindow {
 protected:
     const char* program() const override { return TREEVIEW_WINE; }
-    std::vector<std::string> arguments() const override { return {TREEVIEW_GL_EXE}; }
+    std::vector<std::string> arguments() const override { return {windows_exe("treeview_gl.exe")}; }
     void SetUp() override {
-        if (access(TREEVIEW_GL_EXE, X_OK) != 0) GTEST_SKIP() << "no Windows build at " << TREEVIEW_GL_EXE;
+        SKIP_WITHOUT(arguments()[0]);
         setenv("WINEPREFIX", TREEVIEW_WINE_PREFIX, 1);
         setenv("WINEDEBUG", "-all", 1);
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // a new prefix offers no .NET or HTML installers
@@ -85,7 +99,7 @@ TEST_F(WineGlWindow, CloseRequestDoesNotEndIt) {
 
 class WineGdiWindow : public WineGlWindow {
 protected:
-    std::vector<std::string> arguments() const override { return {TREEVIEW_GDI_EXE}; }
+    std::vector<std::string> arguments() const override { return {windows_exe("treeview_gdi.exe")}; }
 };
 
 
@@ -112,7 +126,7 @@ TEST_F(WineGdiWindow, WindowShowsOurCanvasAndCloseEndsIt) {
 // treeview_snapshot.exe draws through the real GDI and opengl32: the same pictures as here.
 std::string wine_snapshot(const std::string& args, const std::string& out) {
     const std::string command = std::string("WINEPREFIX='") + TREEVIEW_WINE_PREFIX + "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' DISPLAY='" +
-                                session.display_name + "' '" + TREEVIEW_WINE + "' '" + TREEVIEW_SNAPSHOT_EXE + "' " + args +
+                                session.display_name + "' '" + TREEVIEW_WINE + "' '" + windows_exe("treeview_snapshot.exe") + "' " + args +
                                 " '" + out + "' 2>&1";
     std::string text;
     FILE* pipe = popen(command.c_str(), "r");
@@ -124,7 +138,7 @@ std::string wine_snapshot(const std::string& args, const std::string& out) {
 }
 
 TEST(WineSnapshot, RealGdiCanvasEqualsOursFrameByFrame) {
-    if (access(TREEVIEW_SNAPSHOT_EXE, X_OK) != 0) GTEST_SKIP() << "no Windows build";
+    SKIP_WITHOUT(windows_exe("treeview_snapshot.exe"));
     char dir[] = "/tmp/wine_snapshot_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     for (int frame : {1, 3, 57, 400}) {
@@ -140,7 +154,7 @@ TEST(WineSnapshot, RealGdiCanvasEqualsOursFrameByFrame) {
 }
 
 TEST(WineSnapshot, RealOpenGLPictureEqualsTheLinuxOneOnTheSameDriver) {
-    if (access(TREEVIEW_SNAPSHOT_EXE, X_OK) != 0) GTEST_SKIP() << "no Windows build";
+    SKIP_WITHOUT(windows_exe("treeview_snapshot.exe"));
     char dir[] = "/tmp/wine_snapshot_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string windows = std::string(dir) + "/windows.png";
@@ -161,5 +175,9 @@ TEST(WineSnapshot, RealOpenGLPictureEqualsTheLinuxOneOnTheSameDriver) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return xsession_test_main(argc, argv);
+    const int result = xsession_test_main(argc, argv);
+    // Every case skipped is not a pass: 77 is the skip status ctest is told of.
+    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+    if (result == 0 && run.test_to_run_count() > 0 && run.skipped_test_count() == run.test_to_run_count()) return 77;
+    return result;
 }

@@ -45,9 +45,9 @@ void ignore_square(void* target, Point p1, Point p2, Point p3, Point p4, uint8_t
 // One whole treeview_gl frame per iteration; items are generator calls, so ns per item is per call.
 template <double (*sine)(double), double (*cosine)(double)>
 void tree_frame(benchmark::State& state) {
-    sway_clock = GL_TREE_VARIANT.clock_start;
+    sway_clock = OPENGL_TREE_VARIANT.clock_start;
     for (auto _ : state) {
-        generate_tree<GL_TREE_VARIANT, ignore_square, sine, cosine>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f,
+        generate_tree<OPENGL_TREE_VARIANT, ignore_square, sine, cosine>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f,
                                                                     700.0f, 16);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 131071);

@@ -59,7 +59,7 @@ void replay_frame() {
 
 void viewer_frame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw_tree(nullptr, 540.0f, 700.0f, 660.0f, 700.0f, GL_TREE_DEPTH);
+    draw_tree(nullptr, 540.0f, 700.0f, 660.0f, 700.0f, OPENGL_TREE_DEPTH);
     host_present();
     glFlush();
     update_title_statistics();
@@ -69,7 +69,7 @@ void uncounted_square(void*, Point p1, Point p2, Point p3, Point p4, uint8_t dep
 
 void plain_frame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    generate_tree<GL_TREE_VARIANT, uncounted_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, GL_TREE_DEPTH);
+    generate_tree<OPENGL_TREE_VARIANT, uncounted_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, OPENGL_TREE_DEPTH);
     host_present();
     glFlush();
 }
@@ -98,7 +98,7 @@ double total(const std::vector<double>& values) {
 // Brings sway_clock from the start of frame `at` to the start of frame `frame`.
 void advance_to(int* at, int frame) {
     for (; *at < frame; ++*at) {
-        generate_tree<GL_TREE_VARIANT, no_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, GL_TREE_DEPTH);
+        generate_tree<OPENGL_TREE_VARIANT, no_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, OPENGL_TREE_DEPTH);
     }
 }
 
@@ -109,20 +109,20 @@ void print_frame(const char* what, int frame, double seconds) {
 void gl_sway(benchmark::State& state) {
     const bool line_smooth_left_out = (gl_driver_changes_applied & gl_change_no_line_smooth) != 0;
     std::vector<double> viewer, plain, driver, exact, viewer_first_phase;
-    for (int i = 0; i < 5; i++) timed(viewer_frame, GL_TREE_VARIANT.clock_start);  // the driver's warm-up
+    for (int i = 0; i < 5; i++) timed(viewer_frame, OPENGL_TREE_VARIANT.clock_start);  // the driver's warm-up
     start_title_statistics();
     for (auto _ : state) {
         // The state as setup_gl_state left it. Each sampled frame is drawn REPEATS times per side,
         // the sides' order rotating, and each side's median of those stands for the frame, so that a
         // moment's load on the shared machine does not pass for a frame's own cost.
         constexpr int REPEATS = 3;
-        sway_clock = GL_TREE_VARIANT.clock_start;
+        sway_clock = OPENGL_TREE_VARIANT.clock_start;
         int at = 1;
         for (int frame = 1; frame <= LAST_FRAME; frame += FRAME_STRIDE) {
             advance_to(&at, frame);
             const double clock = sway_clock;
             recorded.clear();
-            generate_tree<GL_TREE_VARIANT, record_square>(&recorded, 540.0f, 700.0f, 660.0f, 700.0f, GL_TREE_DEPTH);
+            generate_tree<OPENGL_TREE_VARIANT, record_square>(&recorded, 540.0f, 700.0f, 660.0f, 700.0f, OPENGL_TREE_DEPTH);
             std::vector<double> v, p, d;
             for (int r = 0; r < REPEATS; r++) {
                 for (int k = 0; k < 3; k++) {
@@ -144,7 +144,7 @@ void gl_sway(benchmark::State& state) {
         // The state with no workaround, kept for the whole pass as the viewer would keep it: llvmpipe's
         // slow path depends on what the context has drawn before, so it cannot be toggled per frame.
         if (line_smooth_left_out) glEnable(GL_LINE_SMOOTH);
-        sway_clock = GL_TREE_VARIANT.clock_start;
+        sway_clock = OPENGL_TREE_VARIANT.clock_start;
         at = 1;
         for (int frame = 1; frame <= LAST_FRAME; frame += FRAME_STRIDE) {
             advance_to(&at, frame);
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     static char name[] = "bench_gl_frame";
     char* args[] = {name, nullptr};
     host_init(1, args);
-    setup_gl_window(GL_WINDOW_WIDTH, GL_WINDOW_HEIGHT);
+    setup_gl_window(OPENGL_WINDOW_WIDTH, OPENGL_WINDOW_HEIGHT);
     recorded.reserve(131071);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,4 +1,4 @@
-// FillPath on random figures, coordinates up to the 32-bit limits, against a plain per-pixel
+// The polygon fill on random figures, coordinates up to the 32-bit limits, against a plain per-pixel
 // reference of the pixel rule: pixel (x, y) is filled when the point (x, y) is inside by even-odd,
 // points on left or top edges inside, on right or bottom edges outside. AddressSanitizer catches
 // any write outside the bitmap.
@@ -7,13 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host_gdi.h"
-#include "winapi.h"
-
-// The GDI layer's window side is not exercised here.
-bool host_gdi_window_size(void*, int*, int*) { return false; }
-void host_gdi_blit(int, int, int, int, const uint32_t*, int) {}
-uint64_t host_gdi_frames_shown() { return 0; }
+#include "gdi_fill.h"
 
 namespace {
 
@@ -30,7 +24,7 @@ struct Reader {
     }
 };
 
-bool reference_inside(const std::vector<POINT>& points, const std::vector<bool>& starts, int64_t x, int64_t y) {
+bool reference_inside(const std::vector<POINT>& points, const std::vector<uint8_t>& starts, int64_t x, int64_t y) {
     bool inside = false;
     for (size_t i = 0; i < points.size(); i++) {
         size_t next = i + 1;
@@ -59,10 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t shape = in.next(0);
     const int width = 1 + static_cast<int>(shape & 31);
     const int height = 1 + static_cast<int>((shape >> 5) & 31);
-    const int count = 1 + static_cast<int>((shape >> 10) % 12);
+    // Up to 40 points: longer than any square's path, and past the old fixed limits of the layer.
+    const int count = 1 + static_cast<int>((shape >> 10) % 40);
     const bool huge = (shape >> 14) & 1;  // anywhere in the 32-bit plane, or near the bitmap
     std::vector<POINT> points;
-    std::vector<bool> starts;
+    std::vector<uint8_t> starts;
     for (int i = 0; i < count; i++) {
         const uint32_t a = in.next(i * 7919u);
         const uint32_t b = in.next(i * 104729u);
@@ -73,37 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             p = {static_cast<int32_t>(a % (width + 17)) - 8, static_cast<int32_t>(b % (height + 17)) - 8};
         }
         points.push_back(p);
-        starts.push_back(i == 0 || ((shape >> (16 + i)) & 1 && i + 1 < count && i > 1));
+        starts.push_back(i == 0 || ((shape >> (16 + i % 16)) & 1 && i + 1 < count && i > 1));
     }
 
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(DC_BRUSH));
-    BitBlt(dc, 0, 0, width, height, nullptr, 0, 0, WHITENESS);
-    BeginPath(dc);
-    for (size_t i = 0; i < points.size(); i++) {
-        if (starts[i]) {
-            MoveToEx(dc, points[i].x, points[i].y, nullptr);
-        } else {
-            LineTo(dc, points[i].x, points[i].y);
-        }
-    }
-    EndPath(dc);
-    SetDCBrushColor(dc, RGB(1, 2, 3));
-    FillPath(dc);
-    int w = 0;
-    int h = 0;
-    const uint32_t* pixels = gdi_bitmap_pixels(dc, &w, &h);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0x00FFFFFF);
+    fill_figures(points.data(), starts.data(), count, pixels.data(), width, height, 0x010203);
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
-            const bool filled = pixels[y * width + x] == 0x010203;
+            const bool filled = pixels[static_cast<size_t>(y) * width + x] == 0x010203;
             if (filled != reference_inside(points, starts, x, y)) __builtin_trap();
         }
     }
-    SelectObject(dc, old_bitmap);
-    SelectObject(dc, old_brush);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     return 0;
 }

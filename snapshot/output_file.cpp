@@ -1,0 +1,117 @@
+// output_file.cpp - treeview_snapshot's output argument on POSIX systems: regular files replaced
+// atomically with their mode kept, symbolic links followed, devices and FIFOs written in place,
+// every write error reported.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "snapshot_io.h"
+
+static bool say(char* why, size_t why_size, const std::string& path, int error) {
+    std::snprintf(why, why_size, "cannot write %s: %s", path.c_str(), std::strerror(error));
+    return false;
+}
+
+// What path finally names once every symbolic link on it is followed (the last one may dangle:
+// writing through it creates its target). False with errno set on a loop or an unreadable link.
+static bool follow_links(const char* path, std::string* target) {
+    std::string at = path;
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat info;
+        if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            *target = at;
+            return true;
+        }
+        char link[PATH_MAX];
+        const ssize_t length = readlink(at.c_str(), link, sizeof link - 1);
+        if (length < 0) return false;
+        link[length] = 0;
+        const size_t slash = at.rfind('/');
+        at = link[0] == '/' || slash == std::string::npos ? std::string(link) : at.substr(0, slash + 1) + link;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+static bool write_all(int fd, const uint8_t* bytes, size_t size) {
+    while (size > 0) {
+        const ssize_t done = write(fd, bytes, size);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            if (done == 0) errno = EIO;  // no progress and no reason: a short write all the same
+            return false;
+        }
+        bytes += done;
+        size -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+bool output_writable(const char* path, char* why, size_t why_size) {
+    std::string target;
+    if (!follow_links(path, &target)) return say(why, why_size, path, errno);
+    struct stat info;
+    if (stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return say(why, why_size, path, EISDIR);
+    if (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        return access(target.c_str(), W_OK) == 0 || say(why, why_size, path, errno);
+    }
+    std::string probe = target + ".XXXXXX";
+    const int fd = mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) return say(why, why_size, path, errno);
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
+
+bool write_output(const char* path, const uint8_t* bytes, size_t size, char* why, size_t why_size) {
+    std::string target;
+    if (!follow_links(path, &target)) return say(why, why_size, path, errno);
+    struct stat info;
+    const bool exists = stat(target.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) return say(why, why_size, path, EISDIR);
+
+    if (exists && !S_ISREG(info.st_mode)) {  // a device or a FIFO: nothing to rename over it
+        const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return say(why, why_size, path, errno);
+        const bool written = write_all(fd, bytes, size);
+        const int error = errno;
+        if (close(fd) != 0 && written) return say(why, why_size, path, errno);
+        return written || say(why, why_size, path, error);
+    }
+
+    std::string temporary = target + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return say(why, why_size, path, errno);
+    mode_t mode = 0;
+    if (exists) {
+        mode = info.st_mode & 07777;
+        if (fchown(fd, info.st_uid, info.st_gid) != 0) {
+            // Only root may give a file away; the new file is the writer's, as a new file would be.
+        }
+    } else {
+        mode = umask(0);  // mkstemp makes it private; a new picture gets the usual mode
+        umask(mode);
+        mode = 0666 & ~mode;
+    }
+    bool written = fchmod(fd, mode) == 0 && write_all(fd, bytes, size) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && rename(temporary.c_str(), target.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        unlink(temporary.c_str());
+        return say(why, why_size, path, error);
+    }
+    return true;
+}
