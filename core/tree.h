@@ -14,14 +14,19 @@
 // of the triangle, depth-first pre-order, to depth 0: a root of depth D makes 2^(D+1) - 1 calls.
 //
 // Float and double operations are rounded in their own precision exactly as written; the build uses
-// SSE2 and -ffp-contract=off so that every program and every build type draws the same bits.
-// sway_clock is process-wide: each program starts it at its variant's clock_start, and nothing
-// but generate_tree changes it. Single-threaded; no allocation, at most depth + 1 frames deep.
+// -ffp-contract=off (and SSE2 on x86) so that every program and every build type draws the same
+// bits. sway_clock is process-wide: each program starts it at its variant's clock_start, and
+// nothing but generate_tree changes it. Single-threaded; no allocation.
+//
+// generate_tree_reference is the recursion as the steps read; generate_tree gives the same squares
+// in the same order, the same sway_clock at every hook call and after, several times faster: it
+// computes a frame level by level in packed lanes (tree_levels.h) for depths up to 16.
 #pragma once
 
 #include <cstdint>
 
 #include "fast_trig.h"
+#include "tree_levels.h"
 
 struct Point {
     float x;
@@ -51,9 +56,10 @@ constexpr uint32_t tree_calls_per_frame(const TreeVariant& variant) {
     return variant.depth >= 31 ? UINT32_MAX : (uint32_t{2} << variant.depth) - 1;
 }
 
-// sine and cosine are replaceable only so that benchmarks can compare against the standard ones.
+// The generator as a plain recursion, step by step: the reference the fast path is tested against,
+// and the path for the standard sine and cosine the benchmarks compare with.
 template <const TreeVariant& variant, auto emit_square, auto sine = fast_sin, auto cosine = fast_cos, typename Target>
-void generate_tree(Target target, float x1, float y1, float x2, float y2, uint8_t depth) {
+void generate_tree_reference(Target target, float x1, float y1, float x2, float y2, uint8_t depth) {
     const float dx = x2 - x1;
     const float dy = y1 - y2;
     const float x3 = x2 - dy;
@@ -73,10 +79,40 @@ void generate_tree(Target target, float x1, float y1, float x2, float y2, uint8_
     if (depth == 0) return;
     const uint8_t child = static_cast<uint8_t>(depth - 1);
     if constexpr (variant.child_order == right_first) {
-        generate_tree<variant, emit_square, sine, cosine>(target, xm, ym, x3, y3, child);
-        generate_tree<variant, emit_square, sine, cosine>(target, x4, y4, xm, ym, child);
+        generate_tree_reference<variant, emit_square, sine, cosine>(target, xm, ym, x3, y3, child);
+        generate_tree_reference<variant, emit_square, sine, cosine>(target, x4, y4, xm, ym, child);
     } else {
-        generate_tree<variant, emit_square, sine, cosine>(target, x4, y4, xm, ym, child);
-        generate_tree<variant, emit_square, sine, cosine>(target, xm, ym, x3, y3, child);
+        generate_tree_reference<variant, emit_square, sine, cosine>(target, x4, y4, xm, ym, child);
+        generate_tree_reference<variant, emit_square, sine, cosine>(target, xm, ym, x3, y3, child);
     }
+}
+
+// The last tree_levels_build's frame to the hook, in the recursion's order (pre-order, the first
+// child's subtree before the second's), with the corners it computes and sway_clock as it has it.
+template <auto emit_square, typename Target>
+void tree_levels_walk(Target target, uint8_t depth) {
+    const uint32_t calls = (uint32_t{2} << depth) - 1;
+    for (uint32_t n = 0; n < calls; n++) {
+        const uint32_t visit = tree_level_order[n];
+        const TreeBase base = tree_level_nodes[visit & 0xFFFFFF];
+        const float dx = base.x2 - base.x1;
+        const float dy = base.y1 - base.y2;
+        sway_clock = tree_level_clock[n + 1];
+        emit_square(target, Point{base.x1, base.y1}, Point{base.x2, base.y2}, Point{base.x2 - dy, base.y2 - dx},
+                    Point{base.x1 - dy, base.y1 - dx}, static_cast<uint8_t>(visit >> 24));
+    }
+}
+
+// One frame: the tree on the base P1-P2 to the given depth. With the fast sine and cosine the
+// squares are computed level by level in packed lanes (tree_levels.h) and handed over in the
+// recursion's order; the hook sees exactly what generate_tree_reference gives it.
+template <const TreeVariant& variant, auto emit_square, auto sine = fast_sin, auto cosine = fast_cos, typename Target>
+void generate_tree(Target target, float x1, float y1, float x2, float y2, uint8_t depth) {
+    if constexpr (sine == fast_sin && cosine == fast_cos) {
+        if (tree_levels_build(variant.clock_step, variant.child_order == right_first, x1, y1, x2, y2, depth)) {
+            tree_levels_walk<emit_square>(target, depth);
+            return;
+        }
+    }
+    generate_tree_reference<variant, emit_square, sine, cosine>(target, x1, y1, x2, y2, depth);
 }

@@ -8,11 +8,6 @@
 
 #include "tree.h"
 
-uint64_t tree_digest_O0();
-uint64_t tree_digest_O2();
-uint64_t tree_digest_O3();
-uint64_t tree_digest_fma();
-
 namespace {
 
 uint64_t bits(double value) { return std::bit_cast<uint64_t>(value); }
@@ -55,6 +50,24 @@ TEST(FastTrig, ReferenceTableToTheBit) {
 }
 
 // The sine and cosine values the first generator calls of both programs depend on.
+// The generator's packed sine and cosine, in every kind of lanes here, give the table's bits.
+TEST(FastTrig, PackedLanesGiveTheTableToTheBit) {
+    std::vector<double> x;
+    for (const TrigRow& row : TRIG_TABLE) x.push_back(row.x);
+    int tried = 0;
+    for (const char* lanes : {"scalar", "sse2", "avx2", "avx512", "neon"}) {
+        std::vector<double> sine(x.size());
+        std::vector<double> cosine(x.size());
+        if (!tree_levels_trig(lanes, x.data(), sine.data(), cosine.data(), static_cast<uint32_t>(x.size()))) continue;
+        tried++;
+        for (size_t i = 0; i < x.size(); i++) {
+            EXPECT_EQ(bits(sine[i]), bits(TRIG_TABLE[i].sin)) << lanes << " sin " << x[i];
+            EXPECT_EQ(bits(cosine[i]), bits(TRIG_TABLE[i].cos)) << lanes << " cos " << x[i];
+        }
+    }
+    EXPECT_GE(tried, 2) << "the one-lane kernel and this processor's packed lanes at least";
+}
+
 TEST(FastTrig, GeneratorFirstCallValues) {
     EXPECT_EQ(bits(fast_cos(-162.4875)), bits(0.6414309395298112));
     EXPECT_EQ(bits(fast_sin(133.42580908203124)), bits(0.9957963873610953));
@@ -218,18 +231,6 @@ TEST(Generator, FarRunClockStillDraws) {
         sway_clock = start;
         EXPECT_EQ(frame<GDI_TREE_VARIANT>().size(), 4095u);
     }
-}
-
-// ---- the same bits whatever the optimisation level ---------------------------------------------
-
-TEST(Generator, IdenticalAtEveryOptimisationLevel) {
-    const uint64_t reference = tree_digest_O0();
-    EXPECT_EQ(tree_digest_O2(), reference);
-    EXPECT_EQ(tree_digest_O3(), reference);
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
-        EXPECT_EQ(tree_digest_fma(), reference);  // FMA available to the compiler, yet never used
-    }
-    EXPECT_EQ(reference, TREE_DIGEST_EXPECTED) << std::hex << reference;
 }
 
 }  // namespace

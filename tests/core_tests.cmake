@@ -1,22 +1,33 @@
-# The core's tests, built natively and for Windows (run there under Wine).
-# The same generator compiled at several optimisation levels, one copy each.
-foreach(level O0 O2 O3 fma)
-  add_library(tree_digest_${level} OBJECT ${CMAKE_CURRENT_LIST_DIR}/tree_digest.cpp)
-  target_include_directories(tree_digest_${level} PRIVATE ${PROJECT_SOURCE_DIR}/core)
-  target_compile_definitions(tree_digest_${level} PRIVATE TREE_DIGEST_NAME=tree_digest_${level})
-  if(level STREQUAL "fma")
-    target_compile_options(tree_digest_${level} PRIVATE -O3 -march=haswell)
-  else()
-    target_compile_options(tree_digest_${level} PRIVATE -${level})
-  endif()
-endforeach()
-
-add_executable(core_tests ${CMAKE_CURRENT_LIST_DIR}/core_test.cpp $<TARGET_OBJECTS:tree_digest_O0> $<TARGET_OBJECTS:tree_digest_O2>
-               $<TARGET_OBJECTS:tree_digest_O3> $<TARGET_OBJECTS:tree_digest_fma>)
+# The core's tests, built natively and for the cross targets (run there under Wine or qemu).
+add_executable(core_tests ${CMAKE_CURRENT_LIST_DIR}/core_test.cpp)
 target_link_libraries(core_tests PRIVATE tree_core GTest::gtest_main)
-target_compile_definitions(core_tests PRIVATE TREE_DIGEST_EXPECTED=0x09184950921db6b8ull)
 if(CMAKE_CROSSCOMPILING)
   add_test(NAME ${TEST_PREFIX}core_tests COMMAND core_tests)  # through CMAKE_CROSSCOMPILING_EMULATOR
 else()
   gtest_discover_tests(core_tests TEST_PREFIX "${TEST_PREFIX}")
 endif()
+
+# Whole-frame digests with the tree core itself compiled at several optimisation levels, one
+# program each; "fma" lets the compiler use fused multiply-add (-march=haswell), which it must not.
+set(TREE_DIGEST_LEVELS O0 O2 O3)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND NOT CMAKE_CROSSCOMPILING)
+  list(APPEND TREE_DIGEST_LEVELS fma)
+endif()
+set(TREE_DIGEST_TESTS "")
+foreach(level ${TREE_DIGEST_LEVELS})
+  add_executable(tree_digest_${level} ${CMAKE_CURRENT_LIST_DIR}/tree_digest.cpp ${TREE_CORE_PATHS})
+  target_include_directories(tree_digest_${level} PRIVATE ${PROJECT_SOURCE_DIR}/core)
+  target_compile_definitions(tree_digest_${level} PRIVATE TREE_DIGEST_EXPECTED=0x85e00a1e8fb79a94ull)
+  if(level STREQUAL "fma")
+    target_compile_options(tree_digest_${level} PRIVATE -O3 -march=haswell)
+    # Only where the processor runs what -march=haswell emits; a skip shows as one.
+    add_test(NAME ${TEST_PREFIX}tree_digest_${level}
+             COMMAND sh -c "grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo || exit 77; exec \"$0\""
+                     $<TARGET_FILE:tree_digest_${level}>)
+    set_tests_properties(${TEST_PREFIX}tree_digest_${level} PROPERTIES SKIP_RETURN_CODE 77)
+  else()
+    target_compile_options(tree_digest_${level} PRIVATE -${level})
+    add_test(NAME ${TEST_PREFIX}tree_digest_${level} COMMAND tree_digest_${level})
+  endif()
+  list(APPEND TREE_DIGEST_TESTS ${TEST_PREFIX}tree_digest_${level})
+endforeach()
