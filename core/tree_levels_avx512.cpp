@@ -6,6 +6,7 @@
 #pragma GCC target("avx512f")
 // GCC 12's own AVX-512 headers trip this warning on their "undefined" placeholder vectors.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
 #include <cstdint>

@@ -35,9 +35,15 @@ struct HostState {
     char title[HOST_TITLE_BYTES + 1];
     bool title_given;
     bool title_changed;
-    uint32_t* surface_pixels;  // GDI mode: the window surface, 0x00RRGGBB rows
-    int surface_pitch;
-    bool present_pending;
+    // GDI mode: three whole pictures (0x00RRGGBB rows, width x height). The viewer's thread fills
+    // frames[writing] unlocked, then swaps it with frames[waiting]; the window thread swaps
+    // frames[waiting] with frames[showing] and shows that one unlocked. Neither waits for the other
+    // beyond a swap; a copy that comes while one is shown replaces the one still waiting.
+    uint32_t* frames[3];
+    int writing;  // the viewer thread's own; changed only under the lock
+    int waiting;
+    int showing;
+    bool present_pending;  // frames[waiting] is newer than what the window shows
 
     // GDI mode
     std::thread gdi_thread;

@@ -1,11 +1,15 @@
 // host_sdl_gdi.cpp - the "GDI" mode: a window thread that creates and owns the window, handles its
 // messages, paints the host's black surface on exposure and focus changes, and shows the copies
 // the GDI layer hands it (host_gdi.h).
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host_gdi.h"
 #include "host_sdl.h"
@@ -28,13 +32,21 @@ void host_sdl_wake_gdi_thread() {
     SDL_PushEvent(&wake);
 }
 
+// The window's surface, as SDL has it now (a changed window size gives a new one), when it is one
+// this thread can draw 32-bit pixels into.
+static SDL_Surface* window_surface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(host.window);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4) return nullptr;
+    return surface;
+}
+
 // The host's own surface is black; it covers the client area until the viewer's next copy.
 static void paint_black() {
-    std::lock_guard<std::mutex> hold(host.lock);
-    if (host.surface_pixels == nullptr) return;
-    for (int y = 0; y < host.height; y++) {
-        std::memset(reinterpret_cast<char*>(host.surface_pixels) + static_cast<size_t>(y) * host.surface_pitch, 0,
-                    static_cast<size_t>(host.width) * 4);
+    SDL_Surface* surface = window_surface();
+    if (surface == nullptr) return;
+    for (int y = 0; y < surface->h; y++) {
+        std::memset(static_cast<char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch, 0,
+                    static_cast<size_t>(surface->w) * 4);
     }
     SDL_UpdateWindowSurface(host.window);
 }
@@ -72,16 +84,15 @@ static bool create_window(char* why, size_t why_size) {
     host.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                                    host.width, host.height, SDL_WINDOW_HIDDEN);
     SDL_Surface* surface = host.window != nullptr ? SDL_GetWindowSurface(host.window) : nullptr;
-    if (surface == nullptr || surface->format->BytesPerPixel != 4 || surface->w < host.width || surface->h < host.height) {
-        std::snprintf(why, why_size, "%s", surface == nullptr ? SDL_GetError() : "the window surface is not 32 bits a pixel");
+    if (surface == nullptr || surface->format->BytesPerPixel != 4) {
+        std::snprintf(why, why_size, "%s",
+                      host.window == nullptr ? SDL_GetError()
+                      : surface == nullptr   ? SDL_GetError()
+                                             : "the window surface is not 32 bits a pixel");
+        if (why[0] == 0) std::snprintf(why, why_size, "the window system gave no window surface");
         host_sdl_close_window();
         host_sdl_stop_video();
         return false;
-    }
-    {
-        std::lock_guard<std::mutex> hold(host.lock);
-        host.surface_pixels = static_cast<uint32_t*>(surface->pixels);
-        host.surface_pitch = surface->pitch;
     }
     host_sdl_apply_title();
     host.screensaver_was_enabled = SDL_IsScreenSaverEnabled();
@@ -93,10 +104,25 @@ static bool create_window(char* why, size_t why_size) {
     return true;
 }
 
+// The newest whole picture to the window, if there is one it has not shown. Only the swap is
+// under the lock: the viewer's next copy goes on into its own picture meanwhile.
 static void show_pending_copy() {
-    std::lock_guard<std::mutex> hold(host.lock);
-    if (!host.present_pending) return;
-    host.present_pending = false;
+    const uint32_t* picture = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(host.lock);
+        if (!host.present_pending) return;
+        host.present_pending = false;
+        std::swap(host.waiting, host.showing);
+        picture = host.frames[host.showing];
+    }
+    SDL_Surface* surface = window_surface();
+    if (surface == nullptr) return;
+    const int width = surface->w < host.width ? surface->w : host.width;
+    const int height = surface->h < host.height ? surface->h : host.height;
+    for (int y = 0; y < height; y++) {
+        std::memcpy(static_cast<char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                    picture + static_cast<size_t>(y) * host.width, static_cast<size_t>(width) * 4);
+    }
     SDL_UpdateWindowSurface(host.window);
     host.frames_shown.fetch_add(1);
 }
@@ -123,10 +149,6 @@ static void window_thread() {
         if (title_changed) host_sdl_apply_title();
         show_pending_copy();
     }
-    {
-        std::lock_guard<std::mutex> hold(host.lock);
-        host.surface_pixels = nullptr;
-    }
     host_sdl_close_window();
     if (host.screensaver_was_enabled) SDL_EnableScreenSaver();
     host_sdl_stop_video();
@@ -134,10 +156,31 @@ static void window_thread() {
 
 // ---- functions: the viewer's side --------------------------------------------------------------
 
+static void free_frames() {
+    for (uint32_t*& frame : host.frames) {
+        std::free(frame);
+        frame = nullptr;
+    }
+}
+
 bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size) {
     (void)width;
     (void)height;  // already in host.width and host.height
     opening.done = false;
+    const size_t bytes = static_cast<size_t>(host.width) * host.height * 4;
+    for (uint32_t*& frame : host.frames) {
+        frame = static_cast<uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
+        if (frame == nullptr) {
+            std::snprintf(why, why_size, "no memory for the window's %d x %d pictures", host.width, host.height);
+            free_frames();
+            return false;
+        }
+        std::memset(frame, 0, bytes);  // black, as the host paints an empty window
+    }
+    host.writing = 0;
+    host.waiting = 1;
+    host.showing = 2;
+    host.present_pending = false;
     host.gdi_quit.store(false);
     host.gdi_thread_running.store(true);  // before the thread, which reads it as it handles events
     host.gdi_thread = std::thread(window_thread);
@@ -147,6 +190,7 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
         hold.unlock();
         host.gdi_thread.join();
         host.gdi_thread_running.store(false);
+        free_frames();
         std::snprintf(why, why_size, "%s", opening.why);
         return false;
     }
@@ -158,11 +202,13 @@ void host_sdl_close_gdi_window() {
     host_sdl_wake_gdi_thread();
     host.gdi_thread.join();
     host.gdi_thread_running.store(false);
+    free_frames();
 }
 
-// The window thread's X server reads these lines next, from another core: streaming stores skip
+// The window thread reads these lines next, from another core: on x86 streaming stores skip
 // fetching lines that are about to be overwritten whole.
 static void copy_row(uint32_t* to, const uint32_t* from, int count) {
+#if defined(__SSE2__)
     int i = 0;
     while (i < count && (reinterpret_cast<uintptr_t>(to + i) & 15) != 0) {
         to[i] = from[i];
@@ -172,6 +218,9 @@ static void copy_row(uint32_t* to, const uint32_t* from, int count) {
         _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
     }
     for (; i < count; i++) to[i] = from[i];
+#else
+    std::memcpy(to, from, static_cast<size_t>(count) * sizeof(uint32_t));
+#endif
 }
 
 bool host_gdi_window_size(void* window, int* width, int* height) {
@@ -182,18 +231,28 @@ bool host_gdi_window_size(void* window, int* width, int* height) {
 }
 
 void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, int stride) {
-    bool wake = false;
-    {
-        std::lock_guard<std::mutex> hold(host.lock);
-        if (host.surface_pixels == nullptr) return;
-        for (int row = 0; row < height; row++) {
-            char* line = reinterpret_cast<char*>(host.surface_pixels) + static_cast<size_t>(y + row) * host.surface_pitch;
-            copy_row(reinterpret_cast<uint32_t*>(line) + x, source + static_cast<size_t>(row) * stride, width);
-        }
-        _mm_sfence();
-        wake = !host.present_pending;
-        host.present_pending = true;
+    if (host.frames[0] == nullptr) return;
+    uint32_t* picture = host.frames[host.writing];  // this thread's own until the swap below
+    const bool whole = x == 0 && y == 0 && width == host.width && height == host.height;
+    std::unique_lock<std::mutex> hold(host.lock, std::defer_lock);
+    if (!whole) {
+        // A part of the window: the rest stays as the newest picture has it.
+        hold.lock();
+        const uint32_t* newest = host.frames[host.present_pending ? host.waiting : host.showing];
+        std::memcpy(picture, newest, static_cast<size_t>(host.width) * host.height * 4);
+        hold.unlock();
     }
+    for (int row = 0; row < height; row++) {
+        copy_row(picture + static_cast<size_t>(y + row) * host.width + x, source + static_cast<size_t>(row) * stride, width);
+    }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+    hold.lock();
+    std::swap(host.writing, host.waiting);
+    const bool wake = !host.present_pending;
+    host.present_pending = true;
+    hold.unlock();
     if (wake) host_sdl_wake_gdi_thread();
 }
 

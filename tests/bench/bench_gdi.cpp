@@ -1,9 +1,12 @@
 // treeview_gdi's pass: one canvas frame (white fill and 4,095 path fills through our GDI layer),
 // the same polygons filled by our layer and by cairo (antialiasing off) into a 1200 x 700 image,
-// and the present path: a BitBlt into the window until the window thread has shown it.
+// the present path (a BitBlt into the window, and until the window thread has shown it), and the
+// caption's figure: passes a 0.99 s window counts with the viewer's whole pass, against a loop of
+// nothing but the same 10 ms pause (the ceiling), the two alternating window by window.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -110,6 +113,72 @@ void gdi_present(benchmark::State& state) {
     }
 }
 BENCHMARK(gdi_present)->Unit(benchmark::kMicrosecond);
+
+// What BitBlt into the window costs the viewer's thread alone: it never waits for the show.
+void gdi_present_hand_over(benchmark::State& state) {
+    Canvas canvas = make_canvas();
+    clear_canvas(canvas.dc);
+    for (auto _ : state) BitBlt(window_dc, 0, 0, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, canvas.dc, 0, 0, SRCCOPY);
+}
+BENCHMARK(gdi_present_hand_over)->Unit(benchmark::kMicrosecond);
+
+// One caption window as the viewer counts it (the pass that ends it is not counted), running
+// pass() then the 10 ms pause.
+template <typename Pass>
+double caption_count(Pass pass) {
+    uint32_t frames = 0;
+    const double start = host_seconds();
+    for (;;) {
+        pass();
+        if (host_seconds() - start > TITLE_WINDOW_SECONDS) return frames;
+        frames++;
+        host_sleep_ms(10);
+    }
+}
+
+void gdi_caption_rate(benchmark::State& state) {
+    Canvas canvas = make_canvas();
+    WindowEvent event = {};
+    std::vector<double> viewer;
+    std::vector<double> ceiling;
+    sway_clock = GDI_TREE_VARIANT.clock_start;
+    // The viewer's pass, its parts timed: paced by the pause, they run slower than back to back.
+    double clear_s = 0.0, draw_s = 0.0, present_s = 0.0, passes = 0.0;
+    const auto viewer_pass = [&] {
+        const double a = host_seconds();
+        clear_canvas(canvas.dc);
+        const double b = host_seconds();
+        draw_tree(canvas.dc, 550.0f, 700.0f, 650.0f, 700.0f, 11);
+        const double c = host_seconds();
+        BitBlt(window_dc, 0, 0, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, canvas.dc, 0, 0, SRCCOPY);
+        const double d = host_seconds();
+        host_next_event(&event);
+        clear_s += b - a;
+        draw_s += c - b;
+        present_s += d - c;
+        passes += 1.0;
+    };
+    for (auto _ : state) {
+        for (int round = 0; round < 6; round++) {
+            if (round % 2 == 0) {
+                viewer.push_back(caption_count(viewer_pass));
+                ceiling.push_back(caption_count([] {}));
+            } else {
+                ceiling.push_back(caption_count([] {}));
+                viewer.push_back(caption_count(viewer_pass));
+            }
+        }
+    }
+    std::sort(viewer.begin(), viewer.end());
+    std::sort(ceiling.begin(), ceiling.end());
+    state.counters["viewer_fps"] = viewer[viewer.size() / 2];
+    state.counters["pause_only_fps"] = ceiling[ceiling.size() / 2];
+    state.counters["ratio"] = viewer[viewer.size() / 2] / ceiling[ceiling.size() / 2];
+    state.counters["paced_clear_us"] = 1e6 * clear_s / passes;
+    state.counters["paced_draw_us"] = 1e6 * draw_s / passes;
+    state.counters["paced_present_us"] = 1e6 * present_s / passes;
+}
+BENCHMARK(gdi_caption_rate)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
