@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (Release, ASan+UBSan, ThreadSanitizer for the tests that run a
-# window thread, libFuzzer targets with clang, the Windows cross build whose tests run under Wine)
-# and runs every test of those builds in one ctest run. Non-zero on any failure.
+# window thread, libFuzzer targets with clang, the Windows cross build whose tests run under Wine,
+# the 64-bit ARM cross build whose tests run under qemu) and runs every test of those builds in one
+# ctest run. Non-zero on any failure.
 #   ./test.sh --soak   also runs each viewer for ten minutes and each fuzzer for ten minutes.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,14 +17,14 @@ esac
 scripts/install-deps.sh test
 
 jobs=$(nproc)
-for preset in release asan tsan fuzz windows; do
+for preset in release asan tsan fuzz windows arm64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
 
 # One run over all the builds, so the summary at the end counts everything.
 mkdir -p build/all
-printf 'subdirs("%s/build/%s")\n' "$root" release "$root" asan "$root" tsan "$root" fuzz "$root" windows \
+printf 'subdirs("%s/build/%s")\n' "$root" release "$root" asan "$root" tsan "$root" fuzz "$root" windows "$root" arm64 \
   > build/all/CTestTestfile.cmake
 cd build/all
 exec ctest --output-on-failure -j "$jobs" --timeout 900

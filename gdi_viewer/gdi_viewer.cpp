@@ -1,17 +1,20 @@
 // gdi_viewer.cpp - treeview_gdi: start-up, canvas, emitter, frame loop and shutdown.
 #include "gdi_viewer.h"
 
-#include <xmmintrin.h>
-
+#include <cmath>
 #include <cstdio>
 
 #include "host.h"
 
 int32_t gdi_coordinate(float value) {
-    // The SSE conversion rounds in the current mode, which is to nearest with ties to even; it
-    // gives INT32_MIN for NaN and for anything out of range, so only the top needs clamping.
+    // Beyond the 32-bit range the ends, NaN the bottom one (what x86's conversion gives).
+    if (std::isnan(value) || value < -2147483648.0f) return INT32_MIN;
     if (value >= 2147483648.0f) return INT32_MAX;
-    return _mm_cvtss_si32(_mm_set_ss(value));
+    // Adding and taking away 1.5 * 2^52 rounds a double of magnitude below 2^51 to a whole number,
+    // to nearest with ties to even (the rounding of the addition) on every IEEE target; a float
+    // widens exactly, and the whole number converts exactly.
+    constexpr double ROUNDER = 6755399441055744.0;
+    return static_cast<int32_t>((static_cast<double>(value) + ROUNDER) - ROUNDER);
 }
 
 void emit_square(HDC canvas_dc, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {

@@ -7,7 +7,9 @@ run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev 
           xvfb xdotool x11-utils imagemagick)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev locales libcairo2-dev valgrind clang-14
            libclang-rt-14-dev bsdutils
-           g++-mingw-w64-x86-64-posix wine64)  # the last two: the Windows build and its tests only
+           g++-mingw-w64-x86-64-posix wine64  # the Windows build and its tests
+           g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libgl-dev:arm64 libegl-dev:arm64 libopengl-dev:arm64
+           libglvnd-dev:arm64 libx11-dev:arm64 libgtest-dev:arm64)  # the 64-bit ARM build, its tests under qemu
 
 case "${1:-test}" in
   run)  wanted=("${run_pkgs[@]}") ;;
@@ -17,6 +19,12 @@ esac
 
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+
+# The arm64 libraries come through multiarch.
+if [[ "${1:-test}" == test && " $(dpkg --print-foreign-architectures | tr '\n' ' ') " != *" arm64 "* ]]; then
+  echo "adding the arm64 architecture (multiarch) for the ARM cross build" >&2
+  "${sudo_cmd[@]}" dpkg --add-architecture arm64
+fi
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <limits>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -24,7 +25,9 @@ TEST(GdiCoordinate, NearestWithTiesToEven) {
         float in;
         int32_t out;
     } rows[] = {{600.5f, 600}, {601.5f, 602}, {-0.5f, 0}, {-1.5f, -2}, {std::nextafter(599.5f, 0.0f), 599}, {std::nextafter(600.5f, 601.0f), 601}, {0.0f, 0},
-                {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}};
+                {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}, {2147483520.0f, 2147483520}, {-2147483648.0f, INT32_MIN},
+                {8388607.5f, 8388608}, {4194302.5f, 4194302}, {-4194302.5f, -4194302}, {std::nanf(""), INT32_MIN},
+                {std::numeric_limits<float>::infinity(), INT32_MAX}, {-std::numeric_limits<float>::infinity(), INT32_MIN}};
     for (const auto& row : rows) EXPECT_EQ(gdi_coordinate(row.in), row.out) << row.in;
 }
 
