@@ -168,6 +168,7 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
         return 1;
     }
     if (gl) {
+        host_sdl_offer_wm_actions(host.window, !(flags & HOST_NO_FULLSCREEN));
         host_sdl_apply_title();
         host.screensaver_was_enabled = SDL_IsScreenSaverEnabled();
         SDL_DisableScreenSaver();
@@ -227,8 +228,9 @@ static void handle_window_event(const SDL_WindowEvent& window) {
         case SDL_WINDOWEVENT_MAXIMIZED:
             // The maximise box means full screen at the window's size; the size stays pinned.
             SDL_RestoreWindow(host.window);
-            host_sdl_toggle_fullscreen();
+            if (!(host.flags & HOST_NO_FULLSCREEN)) host_sdl_toggle_fullscreen();
             break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: host_sdl_size_changed(window.data1, window.data2); break;
         default: break;
     }
     if (host.gdi_thread_running) host_sdl_gdi_window_event(window);

@@ -94,6 +94,7 @@ static bool create_window(char* why, size_t why_size) {
         host_sdl_stop_video();
         return false;
     }
+    host_sdl_offer_wm_actions(host.window, !(host.flags & HOST_NO_FULLSCREEN));
     host_sdl_apply_title();
     host.screensaver_was_enabled = SDL_IsScreenSaverEnabled();
     SDL_DisableScreenSaver();

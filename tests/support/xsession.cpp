@@ -131,7 +131,7 @@ bool child_start(ChildProcess* child, const std::string& program, const std::vec
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execvp(program.c_str(), argv.data());  // a bare name is looked up on PATH
         _exit(127);
     }
     close(fd);
@@ -203,24 +203,31 @@ static long window_pid(Display* display, Window window) {
     return pid;
 }
 
+// Depth first: under a window manager the client window sits inside the manager's frame.
+static Window find_in_tree(Display* display, Window top, pid_t pid, int depth) {
+    Window root_return = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, top, &root_return, &parent, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count && found == 0; i++) {
+        XWindowAttributes attributes;
+        if (window_pid(display, children[i]) == pid && XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable) {
+            found = children[i];
+        } else if (depth < 3) {
+            found = find_in_tree(display, children[i], pid, depth + 1);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
 Window find_window_of(Display* display, pid_t pid, double timeout_seconds) {
     const double end = monotonic_seconds() + timeout_seconds;
     while (monotonic_seconds() < end) {
-        Window root_return = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count && found == 0; i++) {
-                XWindowAttributes attributes;
-                if (window_pid(display, children[i]) == pid && XGetWindowAttributes(display, children[i], &attributes) &&
-                    attributes.map_state == IsViewable) {
-                    found = children[i];
-                }
-            }
-            if (children != nullptr) XFree(children);
-        }
+        const Window found = find_in_tree(display, DefaultRootWindow(display), pid, 0);
         if (found != 0) return found;
         pause_for(0.05);
     }

@@ -1,0 +1,74 @@
+// host_sdl_wm.cpp - the window's pinned size as window managers meet it. SDL tells an X11 window
+// manager the size is fixed (minimum = maximum size hints); here the window also says which of
+// the manager's actions it offers (Motif hints: no resizing, and no maximising where it has no
+// maximise box, which openbox and xfwm4 read), and a size forced on it anyway (a full-screen or
+// maximise request from the manager's own menu, wmctrl or a pager) is undone: with a maximise box
+// it becomes the host's full-screen switch at the window's own size, which a refused mode leaves
+// as it was; without one the window goes straight back to its size. Wayland compositors ask
+// nothing of a window whose size is fixed.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "host_sdl.h"
+
+// The window's X11 display and window, when it has them.
+static bool x11_window(SDL_Window* window, Display** display, Window* x_window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    *display = info.info.x11.display;
+    *x_window = info.info.x11.window;
+    return true;
+}
+
+void host_sdl_offer_wm_actions(SDL_Window* window, bool maximise_box) {
+    Display* display = nullptr;
+    Window x_window = 0;
+    if (!x11_window(window, &display, &x_window)) return;
+    // Motif window manager hints: flags (functions, decorations), functions, decorations, input
+    // mode, status. Functions: move 4, minimise 8, maximise 16, close 32. Decorations: border 2,
+    // title 8, menu 16, minimise button 32, maximise button 64.
+    long hints[5] = {1 | 2, 4 | 8 | 32, 2 | 8 | 16 | 32, 0, 0};
+    if (maximise_box) {
+        hints[1] |= 16;
+        hints[2] |= 64;
+    }
+    const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, x_window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+    XFlush(display);
+}
+
+// Asks the window manager to drop its full-screen and maximised states, as the EWMH has a client do.
+static void drop_wm_states(SDL_Window* window) {
+    Display* display = nullptr;
+    Window x_window = 0;
+    if (!x11_window(window, &display, &x_window)) return;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom pairs[2][2] = {{XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False), 0},
+                              {XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                               XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)}};
+    for (const auto& pair : pairs) {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = x_window;
+        event.xclient.message_type = state;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 0;  // remove
+        event.xclient.data.l[1] = static_cast<long>(pair[0]);
+        event.xclient.data.l[2] = static_cast<long>(pair[1]);
+        event.xclient.data.l[3] = 1;  // from a normal application
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
+    XFlush(display);
+}
+
+void host_sdl_size_changed(int width, int height) {
+    if (host.window == nullptr || (width == host.width && height == host.height)) return;
+    if (host.fullscreen) return;  // our own display-mode switch, at the window's size
+    drop_wm_states(host.window);
+    SDL_RestoreWindow(host.window);
+    SDL_SetWindowSize(host.window, host.width, host.height);
+    // The manager's maximise or full-screen request is the maximise box's: the host's switch.
+    if (!(host.flags & HOST_NO_FULLSCREEN)) host_sdl_toggle_fullscreen();
+}

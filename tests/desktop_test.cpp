@@ -1,0 +1,178 @@
+// Both viewers under real window managers (openbox; xfwm4 with its compositor), each on its own
+// private X server: the manager's full-screen and maximise requests leave the client area
+// 1200 x 700 with the picture moving, the decoration's close request keeps its rules, and a
+// minimised window comes back drawing.
+#include <gtest/gtest.h>  // before Xlib, whose macros clash with it
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/xsession.h"
+
+namespace {
+
+struct Case {
+    const char* desktop;
+    std::vector<std::string> manager;  // the command that runs it
+    const char* viewer;
+    const char* path;
+};
+
+const Case CASES[] = {
+    {"openbox", {"openbox", "--sm-disable"}, "treeview_gl", TREEVIEW_GL_PATH},
+    {"openbox", {"openbox", "--sm-disable"}, "treeview_gdi", TREEVIEW_GDI_PATH},
+    {"xfwm4", {"dbus-launch", "--exit-with-session", "xfwm4", "--compositor=on", "--sm-client-disable"}, "treeview_gl", TREEVIEW_GL_PATH},
+    {"xfwm4", {"dbus-launch", "--exit-with-session", "xfwm4", "--compositor=on", "--sm-client-disable"}, "treeview_gdi", TREEVIEW_GDI_PATH},
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.desktop << "/" << c.viewer; }
+
+bool on_path(const std::string& program) {
+    return std::system(("command -v '" + program + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The manager has taken over once it names its check window on the root window.
+bool manager_ready(Display* display, double timeout_seconds) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const double end = monotonic_seconds() + timeout_seconds;
+    while (monotonic_seconds() < end) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const bool set = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                            &count, &after, &data) == Success && count == 1;
+        if (data != nullptr) XFree(data);
+        if (set) return true;
+        pause_for(0.1);
+    }
+    return false;
+}
+
+class Desktop : public ::testing::TestWithParam<Case> {
+protected:
+    XSession session = {};
+    ChildProcess manager = {};
+    ChildProcess viewer = {};
+    Window window = 0;
+
+    void SetUp() override {
+        for (const std::string& program : {GetParam().manager[0], std::string("wmctrl"), std::string("xdotool")}) {
+            if (!on_path(program)) GTEST_SKIP() << program << " is not installed";
+        }
+        ASSERT_TRUE(xsession_start(&session));
+        const std::vector<std::string> args(GetParam().manager.begin() + 1, GetParam().manager.end());
+        ASSERT_TRUE(child_start(&manager, GetParam().manager[0], {"DISPLAY=" + session.display_name}, args));
+        ASSERT_TRUE(manager_ready(session.display, 20.0)) << GetParam().desktop << " did not start: " << child_stderr(&manager);
+        ASSERT_TRUE(child_start(&viewer, GetParam().path, {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+        window = find_window_of(session.display, viewer.pid, 30.0);
+        ASSERT_NE(window, 0u) << child_stderr(&viewer);
+        pause_for(1.0);
+    }
+    void TearDown() override {
+        child_kill(&viewer);
+        child_kill(&manager);
+        if (session.display != nullptr) xsession_stop(&session);
+    }
+    bool gl() const { return std::string(GetParam().viewer) == "treeview_gl"; }
+    void wmctrl(const std::string& args) {
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", window);
+        const std::string command = "DISPLAY=" + session.display_name + " wmctrl -i -r " + id + " " + args;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    void expect_pinned_and_moving(const char* after) {
+        int width = 0;
+        int height = 0;
+        window_client_size(session.display, window, &width, &height);
+        EXPECT_EQ(width, 1200) << after;
+        EXPECT_EQ(height, 700) << after;
+        const Pixels first = grab_window(session.display, window);
+        pause_for(0.4);
+        const Pixels second = grab_window(session.display, window);
+        EXPECT_EQ(first.width, 1200) << after;
+        EXPECT_TRUE(first.rgb != second.rgb) << "the picture stands still " << after;
+    }
+};
+
+TEST_P(Desktop, ManagerRequestsKeepTheSizeAndThePictureMoving) {
+    expect_pinned_and_moving("at the start");
+    wmctrl("-b add,fullscreen");
+    pause_for(1.5);
+    expect_pinned_and_moving("after a full-screen request");
+    wmctrl("-b remove,fullscreen");
+    wmctrl("-b add,maximized_vert,maximized_horz");
+    pause_for(1.5);
+    expect_pinned_and_moving("after a maximise request");
+    wmctrl("-b remove,maximized_vert,maximized_horz");
+
+    // Minimised and back: still drawing.
+    ASSERT_EQ(std::system(("DISPLAY=" + session.display_name + " xdotool windowminimize " + std::to_string(window)).c_str()), 0);
+    pause_for(0.8);
+    ASSERT_EQ(std::system(("DISPLAY=" + session.display_name + " xdotool windowactivate --sync " + std::to_string(window) +
+                           " >/dev/null 2>&1 || DISPLAY=" + session.display_name + " xdotool windowmap " + std::to_string(window))
+                              .c_str()),
+              0);
+    pause_for(1.0);
+    expect_pinned_and_moving("after minimise and restore");
+
+    // The decoration's close request: treeview_gl goes on, treeview_gdi ends with 0.
+    send_close_request(session.display, window);
+    if (gl()) {
+        EXPECT_EQ(child_wait(&viewer, 1.5), -1) << "treeview_gl ended on a close request";
+        send_key(session.display, window, XK_Escape);
+    }
+    const int status = child_wait(&viewer, 20.0);
+    ASSERT_NE(status, -1) << "still running";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << child_stderr(&viewer);
+}
+
+// What the window tells any window manager: a fixed size (minimum = maximum size hints) and, in
+// the Motif hints that openbox and xfwm4 read, no resizing and maximising only with a maximise
+// box (treeview_gl; it means the full-screen switch).
+TEST_P(Desktop, AdvertisesItsFixedSize) {
+    XSizeHints hints = {};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(session.display, window, &hints, &supplied));
+    ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize)) << hints.flags;
+    EXPECT_EQ(hints.min_width, 1200);
+    EXPECT_EQ(hints.min_height, 700);
+    EXPECT_EQ(hints.max_width, 1200);
+    EXPECT_EQ(hints.max_height, 700);
+
+    const Atom motif = XInternAtom(session.display, "_MOTIF_WM_HINTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(session.display, window, motif, 0, 5, False, motif, &type, &format, &count, &after, &data), Success);
+    ASSERT_EQ(count, 5u) << "no Motif hints";
+    const long* words = reinterpret_cast<const long*>(data);
+    const long flags = words[0];
+    const long functions = words[1];
+    const long decorations = words[2];
+    XFree(data);
+    EXPECT_EQ(flags & 3, 3) << "functions and decorations given";
+    EXPECT_EQ(functions & 2, 0) << "no resizing";
+    EXPECT_EQ((functions & 16) != 0, gl()) << "maximising";
+    EXPECT_EQ((decorations & 64) != 0, gl()) << "a maximise button";
+    EXPECT_EQ(decorations & 4, 0) << "no resize handles";
+    EXPECT_NE(functions & 32, 0) << "closing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, Desktop, ::testing::ValuesIn(CASES), [](const ::testing::TestParamInfo<Case>& info) {
+    return std::string(info.param.desktop) + "_" + info.param.viewer;
+});
+
+}  // namespace
