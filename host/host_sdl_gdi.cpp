@@ -78,8 +78,10 @@ static void finish_opening(bool opened, const char* why) {
 static bool create_window(char* why, size_t why_size) {
     if (!host_sdl_start_video(why, why_size)) return false;
     host.wake_event.store(SDL_RegisterEvents(1));
-    // Straight to the X server through shared memory, not through an OpenGL renderer.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // On X11 straight to the server through shared memory, not through an OpenGL renderer. Other
+    // window systems (Wayland) have no such path: SDL's renderer serves the surface there.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const int display = host_sdl_display_under_pointer();
     host.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                                    host.width, host.height, SDL_WINDOW_HIDDEN);

@@ -1,0 +1,141 @@
+// Both viewers on native Wayland: weston (its X11 backend inside a private Xvfb, so that it has a
+// seat; the pixman renderer) with a private runtime folder, each viewer with SDL_VIDEODRIVER=wayland
+// and no DISPLAY. Each starts, draws its tree (weston's own screenshots, taken apart, show the
+// trunk's colour and a moving picture), gets its title bar (libdecor's plugin; no "no decorations"
+// complaint), and ends with status 0 on its key.
+#include <gtest/gtest.h>  // before Xlib, whose macros clash with it
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/png_read.h"
+#include "support/xsession.h"
+
+namespace {
+
+struct Viewer {
+    const char* name;
+    const char* path;
+    unsigned long key;  // what ends it
+    uint32_t trunk;     // the base square's colour, 0xRRGGBB
+};
+
+const Viewer VIEWERS[] = {{"treeview_gl", TREEVIEW_GL_PATH, XK_Escape, 0x900000},
+                          {"treeview_gdi", TREEVIEW_GDI_PATH, XK_a, 0xDC2D00}};
+
+void PrintTo(const Viewer& viewer, std::ostream* out) { *out << viewer.name; }
+
+std::vector<std::string> pngs_in(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* entry = d != nullptr ? readdir(d) : nullptr) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) names.push_back(dir + "/" + name);
+    }
+    if (d != nullptr) closedir(d);
+    return names;
+}
+
+// weston's window on the X server, the one XTest keys reach the focused client through.
+Window compositor_window(Display* display) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && found == 0; i++) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+                attributes.width == 1600 && attributes.height == 900) {
+                found = children[i];
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    return found;
+}
+
+class Wayland : public ::testing::TestWithParam<Viewer> {
+protected:
+    XSession session = {};
+    ChildProcess compositor = {};
+    ChildProcess viewer = {};
+    std::string runtime;
+    const std::string socket = "treeview-test";
+
+    void SetUp() override {
+        if (std::system("command -v weston >/dev/null && command -v weston-screenshooter >/dev/null") != 0) {
+            GTEST_SKIP() << "weston is not installed";
+        }
+        ASSERT_TRUE(xsession_start(&session));
+        char dir[] = "/tmp/treeview_wayland_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        runtime = dir;  // 0700, as a runtime folder must be
+        ASSERT_TRUE(child_start(&compositor, "weston", {"DISPLAY=" + session.display_name, "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY"},
+                                {"--backend=x11-backend.so", "--socket=" + socket, "--width=1600", "--height=900", "--use-pixman",
+                                 "--debug"}));
+        struct stat info;
+        const double end = monotonic_seconds() + 30.0;
+        while (stat((runtime + "/" + socket).c_str(), &info) != 0 && monotonic_seconds() < end) pause_for(0.1);
+        ASSERT_EQ(stat((runtime + "/" + socket).c_str(), &info), 0) << "weston did not start: " << child_stderr(&compositor);
+        pause_for(1.0);
+    }
+    void TearDown() override {
+        child_kill(&viewer);
+        child_kill(&compositor);
+        if (session.display != nullptr) xsession_stop(&session);
+        if (!runtime.empty()) std::system(("rm -rf '" + runtime + "'").c_str());
+    }
+    std::vector<std::string> wayland_env() const {
+        return {"DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=" + socket, "SDL_VIDEODRIVER=wayland"};
+    }
+    // weston's screenshot of its whole output.
+    RgbImage screenshot() {
+        for (const std::string& old : pngs_in(runtime)) unlink(old.c_str());
+        const std::string command = "cd '" + runtime + "' && XDG_RUNTIME_DIR='" + runtime + "' WAYLAND_DISPLAY=" + socket +
+                                    " weston-screenshooter >/dev/null 2>&1";
+        RgbImage image = {};
+        if (std::system(command.c_str()) != 0) return image;
+        const std::vector<std::string> shots = pngs_in(runtime);
+        if (shots.size() == 1) read_png(shots[0], &image);
+        return image;
+    }
+};
+
+TEST_P(Wayland, StartsDrawsWithATitleBarAndEndsOnItsKey) {
+    ASSERT_TRUE(child_start(&viewer, GetParam().path, wayland_env()));
+    pause_for(3.0);
+    ASSERT_EQ(child_wait(&viewer, 0.1), -1) << "ended: " << child_stderr(&viewer);
+    const RgbImage first = screenshot();
+    pause_for(0.5);
+    const RgbImage second = screenshot();
+    ASSERT_EQ(first.width, 1600) << "no screenshot";
+    ASSERT_EQ(second.width, 1600);
+    int trunk = 0;
+    for (uint32_t pixel : first.rgb) trunk += pixel == GetParam().trunk;
+    EXPECT_GT(trunk, 5000) << "the trunk's colour is not on the screen";
+    EXPECT_TRUE(first.rgb != second.rgb) << "the picture stands still";
+    EXPECT_EQ(child_stderr(&viewer).find("no decorations"), std::string::npos) << child_stderr(&viewer);
+
+    const Window output = compositor_window(session.display);
+    ASSERT_NE(output, 0u) << "weston's window";
+    send_key(session.display, output, GetParam().key);
+    const int status = child_wait(&viewer, 15.0);
+    ASSERT_NE(status, -1) << "still running after its key";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << child_stderr(&viewer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, Wayland, ::testing::ValuesIn(VIEWERS),
+                         [](const ::testing::TestParamInfo<Viewer>& info) { return std::string(info.param.name); });
+
+}  // namespace
