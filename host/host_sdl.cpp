@@ -174,6 +174,7 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
         SDL_DisableScreenSaver();
         SDL_ShowWindow(host.window);
         SDL_RaiseWindow(host.window);
+        host_sdl_centre_frame(host.window);
         host.handle.store(host.window);
     }
     return 0;

@@ -102,6 +102,7 @@ static bool create_window(char* why, size_t why_size) {
     SDL_DisableScreenSaver();
     SDL_ShowWindow(host.window);
     SDL_RaiseWindow(host.window);
+    host_sdl_centre_frame(host.window);
     paint_black();
     host.handle.store(host.window);
     return true;

@@ -10,6 +10,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cstring>
+
 #include "host_sdl.h"
 
 // The window's X11 display and window, when it has them.
@@ -20,6 +22,22 @@ static bool x11_window(SDL_Window* window, Display** display, Window* x_window) 
     *display = info.info.x11.display;
     *x_window = info.info.x11.window;
     return true;
+}
+
+// An EWMH window manager names its check window on the root window.
+static bool window_manager_running(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool set = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                        &after, &data) == Success &&
+                     count == 1;
+    if (data != nullptr) XFree(data);
+    return set;
 }
 
 void host_sdl_offer_wm_actions(SDL_Window* window, bool maximise_box) {
@@ -71,4 +89,46 @@ void host_sdl_size_changed(int width, int height) {
     SDL_SetWindowSize(host.window, host.width, host.height);
     // The manager's maximise or full-screen request is the maximise box's: the host's switch.
     if (!(host.flags & HOST_NO_FULLSCREEN)) host_sdl_toggle_fullscreen();
+}
+
+// Once shown (the manager has framed it by then, or never will): the whole frame, decorations
+// included, centred on the window's display and kept on it, so that on a screen barely larger
+// than the window neither the title bar nor the bottom edge is lost.
+void host_sdl_centre_frame(SDL_Window* window) {
+    Display* display_x = nullptr;
+    Window x_window = 0;
+    if (!x11_window(window, &display_x, &x_window) || !window_manager_running(display_x)) return;
+    // The manager names the frame's extents (left, right, top, bottom) once it has framed the
+    // window, moments after mapping; read from the server, SDL's copy follows only its events.
+    long extents[4] = {0, 0, 0, 0};
+    const Atom frame = XInternAtom(display_x, "_NET_FRAME_EXTENTS", False);
+    for (int i = 0; i < 100; i++) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const bool got = XGetWindowProperty(display_x, x_window, frame, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                                            &data) == Success &&
+                         count == 4;
+        if (got) std::memcpy(extents, data, sizeof extents);
+        if (data != nullptr) XFree(data);
+        if (got) break;
+        SDL_Delay(3);
+    }
+    const int left = static_cast<int>(extents[0]);
+    const int right = static_cast<int>(extents[1]);
+    const int top = static_cast<int>(extents[2]);
+    const int bottom = static_cast<int>(extents[3]);
+    SDL_Rect usable;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    const int frame_width = host.width + left + right;
+    const int frame_height = host.height + top + bottom;
+    int x = usable.x + (usable.w - frame_width) / 2;
+    int y = usable.y + (usable.h - frame_height) / 2;
+    if (x < usable.x) x = usable.x;  // larger than the screen: its top left corner stays on it
+    if (y < usable.y) y = usable.y;
+    // A position a client asks for is where the manager puts its frame's corner (north-west gravity).
+    SDL_SetWindowPosition(window, x, y);
 }

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ bool manager_ready(Display* display, double timeout_seconds) {
 
 class Desktop : public ::testing::TestWithParam<Case> {
 protected:
+    virtual std::vector<std::string> server_args() const { return {}; }
     XSession session = {};
     ChildProcess manager = {};
     ChildProcess viewer = {};
@@ -69,7 +71,7 @@ protected:
         for (const std::string& program : {GetParam().manager[0], std::string("wmctrl"), std::string("xdotool")}) {
             if (!on_path(program)) GTEST_SKIP() << program << " is not installed";
         }
-        ASSERT_TRUE(xsession_start(&session));
+        ASSERT_TRUE(xsession_start(&session, server_args()));
         const std::vector<std::string> args(GetParam().manager.begin() + 1, GetParam().manager.end());
         ASSERT_TRUE(child_start(&manager, GetParam().manager[0], {"DISPLAY=" + session.display_name}, args));
         ASSERT_TRUE(manager_ready(session.display, 20.0)) << GetParam().desktop << " did not start: " << child_stderr(&manager);
@@ -170,6 +172,43 @@ TEST_P(Desktop, AdvertisesItsFixedSize) {
     EXPECT_EQ(decorations & 4, 0) << "no resize handles";
     EXPECT_NE(functions & 32, 0) << "closing";
 }
+
+// On a screen barely larger than the window (1280 x 720 under openbox) the frame is centred and
+// its title bar on the screen; what does not fit is at the bottom.
+class SmallScreen : public Desktop {
+protected:
+    std::vector<std::string> server_args() const override { return {"-screen", "0", "1280x720x24", "+extension", "GLX"}; }
+};
+
+TEST_P(SmallScreen, FrameCentredWithItsTitleBarOnScreen) {
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(XTranslateCoordinates(session.display, window, DefaultRootWindow(session.display), 0, 0, &x, &y, &child));
+    const Atom extents_atom = XInternAtom(session.display, "_NET_FRAME_EXTENTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(session.display, window, extents_atom, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data),
+              Success);
+    ASSERT_EQ(count, 4u);
+    long extents[4];
+    std::memcpy(extents, data, sizeof extents);
+    XFree(data);
+    const long frame_left = x - extents[0];
+    const long frame_top = y - extents[2];
+    const long frame_right = x + 1200 + extents[1];
+    EXPECT_GE(frame_top, 0) << "the title bar is off the screen";
+    EXPECT_LE(frame_top, 1);
+    EXPECT_GE(frame_left, 0);
+    EXPECT_LE(std::labs(frame_left - (1280 - frame_right)), 1) << "not centred: " << frame_left << " left, " << 1280 - frame_right << " right";
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, SmallScreen, ::testing::Values(CASES[0], CASES[1]), [](const ::testing::TestParamInfo<Case>& info) {
+    return std::string(info.param.desktop) + "_" + info.param.viewer;
+});
 
 INSTANTIATE_TEST_SUITE_P(Managers, Desktop, ::testing::ValuesIn(CASES), [](const ::testing::TestParamInfo<Case>& info) {
     return std::string(info.param.desktop) + "_" + info.param.viewer;
