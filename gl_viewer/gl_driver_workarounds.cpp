@@ -14,10 +14,11 @@ const GlDriverWorkaround GL_DRIVER_WORKAROUNDS[] = {
         // marks every primitive line-smoothed; once the sway carries a vertex outside the viewport
         // (about frame 89) each clipped polygon re-binds the rasterizer state and llvmpipe copies
         // ~33 KB of fragment state per polygon: frames go from ~48 ms to 600-960 ms for the rest
-        // of the run, and resident memory grows by over 100 MB. Line smoothing applies to line
+        // of the run (scripts/bench.sh: median 690 ms against 63 ms over frames 1..600), and
+        // resident memory grows by over 100 MB. Line smoothing applies to line
         // primitives only and the viewer draws filled polygons: the back buffers of frames 1, 101,
         // 115, 120 and 330 are identical with it on and off.
-        "line smoothing turns llvmpipe's clipped polygons 12-20x slower and never changes a polygon's pixels",
+        "line smoothing makes llvmpipe's frames about 10x slower once squares leave the window, and never changes a polygon's pixels",
     },
 };
 const int GL_DRIVER_WORKAROUND_COUNT = sizeof GL_DRIVER_WORKAROUNDS / sizeof GL_DRIVER_WORKAROUNDS[0];

@@ -29,10 +29,18 @@ if [[ "${1:-test}" == test && " $(dpkg --print-foreign-architectures | tr '\n' '
   "${sudo_cmd[@]}" dpkg --add-architecture arm64
 fi
 
+# A plain name means this machine's own architecture (or an architecture-independent package);
+# with another architecture's copy installed too, dpkg lists both.
+native=$(dpkg --print-architecture)
+installed() {
+  local name=$1 arch
+  if [[ "$name" == *:* ]]; then arch=${name##*:}; name=${name%%:*}; else arch=$native; fi
+  dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null |
+    grep -Eq "^($arch|all) install ok installed$"
+}
 missing=()
 for p in "${wanted[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 if [[ ${#missing[@]} -gt 0 ]]; then
   echo "installing: ${missing[*]}" >&2
