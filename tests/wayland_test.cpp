@@ -38,7 +38,8 @@ std::vector<std::string> pngs_in(const std::string& dir) {
     DIR* d = opendir(dir.c_str());
     while (dirent* entry = d != nullptr ? readdir(d) : nullptr) {
         const std::string name = entry->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) names.push_back(dir + "/" + name);
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+            names.push_back(dir + "/" + name);
     }
     if (d != nullptr) closedir(d);
     return names;
@@ -54,8 +55,8 @@ Window compositor_window(Display* display) {
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
         for (unsigned int i = 0; i < count && found == 0; i++) {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-                attributes.width == 1600 && attributes.height == 900) {
+            if (XGetWindowAttributes(display, children[i], &attributes) &&
+                attributes.map_state == IsViewable && attributes.width == 1600 && attributes.height == 900) {
                 found = children[i];
             }
         }
@@ -80,13 +81,17 @@ protected:
         char dir[] = "/tmp/treeview_wayland_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         runtime = dir;  // 0700, as a runtime folder must be
-        ASSERT_TRUE(child_start(&compositor, "weston", {"DISPLAY=" + session.display_name, "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY"},
-                                {"--backend=x11-backend.so", "--socket=" + socket, "--width=1600", "--height=900", "--use-pixman",
-                                 "--debug"}));
+        ASSERT_TRUE(
+            child_start(&compositor, "weston",
+                        {"DISPLAY=" + session.display_name, "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY"},
+                        {"--backend=x11-backend.so", "--socket=" + socket, "--width=1600", "--height=900",
+                         "--use-pixman", "--debug"}));
         struct stat info;
         const double end = monotonic_seconds() + 30.0;
-        while (stat((runtime + "/" + socket).c_str(), &info) != 0 && monotonic_seconds() < end) pause_for(0.1);
-        ASSERT_EQ(stat((runtime + "/" + socket).c_str(), &info), 0) << "weston did not start: " << child_stderr(&compositor);
+        while (stat((runtime + "/" + socket).c_str(), &info) != 0 && monotonic_seconds() < end)
+            pause_for(0.1);
+        ASSERT_EQ(stat((runtime + "/" + socket).c_str(), &info), 0)
+            << "weston did not start: " << child_stderr(&compositor);
         pause_for(1.0);
     }
     void TearDown() override {
@@ -96,13 +101,14 @@ protected:
         if (!runtime.empty()) std::system(("rm -rf '" + runtime + "'").c_str());
     }
     std::vector<std::string> wayland_env() const {
-        return {"DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=" + socket, "SDL_VIDEODRIVER=wayland"};
+        return {"DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=" + socket,
+                "SDL_VIDEODRIVER=wayland"};
     }
     // weston's screenshot of its whole output.
     RgbImage screenshot() {
         for (const std::string& old : pngs_in(runtime)) unlink(old.c_str());
-        const std::string command = "cd '" + runtime + "' && XDG_RUNTIME_DIR='" + runtime + "' WAYLAND_DISPLAY=" + socket +
-                                    " weston-screenshooter >/dev/null 2>&1";
+        const std::string command = "cd '" + runtime + "' && XDG_RUNTIME_DIR='" + runtime +
+                                    "' WAYLAND_DISPLAY=" + socket + " weston-screenshooter >/dev/null 2>&1";
         RgbImage image = {};
         if (std::system(command.c_str()) != 0) return image;
         const std::vector<std::string> shots = pngs_in(runtime);
@@ -111,31 +117,48 @@ protected:
     }
 };
 
+int colour_count(const RgbImage& image, uint32_t colour) {
+    int count = 0;
+    for (uint32_t pixel : image.rgb) count += pixel == colour;
+    return count;
+}
+
 TEST_P(Wayland, StartsDrawsWithATitleBarAndEndsOnItsKey) {
     ASSERT_TRUE(child_start(&viewer, GetParam().path, wayland_env()));
-    pause_for(3.0);
-    ASSERT_EQ(child_wait(&viewer, 0.1), -1) << "ended: " << child_stderr(&viewer);
-    const RgbImage first = screenshot();
-    pause_for(0.5);
-    const RgbImage second = screenshot();
+    // On a loaded machine the first frames take a while: wait for the trunk, up to 20 s.
+    RgbImage first = {};
+    for (double end = monotonic_seconds() + 20.0; monotonic_seconds() < end; pause_for(0.5)) {
+        ASSERT_EQ(child_wait(&viewer, 0.0), -1) << "ended: " << child_stderr(&viewer);
+        first = screenshot();
+        if (colour_count(first, GetParam().trunk) > 5000) break;
+    }
     ASSERT_EQ(first.width, 1600) << "no screenshot";
-    ASSERT_EQ(second.width, 1600);
-    int trunk = 0;
-    for (uint32_t pixel : first.rgb) trunk += pixel == GetParam().trunk;
-    EXPECT_GT(trunk, 5000) << "the trunk's colour is not on the screen";
-    EXPECT_TRUE(first.rgb != second.rgb) << "the picture stands still";
+    EXPECT_GT(colour_count(first, GetParam().trunk), 5000) << "the trunk's colour is not on the screen";
+    bool moving = false;
+    for (int attempt = 0; attempt < 10 && !moving; attempt++) {
+        pause_for(0.5);
+        moving = screenshot().rgb != first.rgb;
+    }
+    EXPECT_TRUE(moving) << "the picture stands still";
     EXPECT_EQ(child_stderr(&viewer).find("no decorations"), std::string::npos) << child_stderr(&viewer);
 
+    // Keys reach the client through weston's own window once weston has given the new window the
+    // keyboard; a key before that goes to no one, so, as a user would, press again after a while.
     const Window output = compositor_window(session.display);
     ASSERT_NE(output, 0u) << "weston's window";
-    send_key(session.display, output, GetParam().key);
-    const int status = child_wait(&viewer, 15.0);
+    int status = -1;
+    for (int press = 0; press < 4 && status == -1; press++) {
+        send_key(session.display, output, GetParam().key);
+        status = child_wait(&viewer, 5.0);
+    }
     ASSERT_NE(status, -1) << "still running after its key";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << child_stderr(&viewer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, Wayland, ::testing::ValuesIn(VIEWERS),
-                         [](const ::testing::TestParamInfo<Viewer>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Viewer>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
