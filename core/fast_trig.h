@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <cstring>
 
-constexpr double FAST_TRIG_PHASE_FACTOR = 683565275.5764316;       // 2^32 / 2pi
-constexpr double FAST_TRIG_ROUNDING_BIAS = 6755399441055744.0;     // 1.5 * 2^52
-constexpr double FAST_TRIG_OUTPUT_FACTOR = -6.176397110908723e-09; // -1 / 161,906,688
+constexpr double FAST_TRIG_PHASE_FACTOR = 683565275.5764316;        // 2^32 / 2pi
+constexpr double FAST_TRIG_ROUNDING_BIAS = 6755399441055744.0;      // 1.5 * 2^52
+constexpr double FAST_TRIG_OUTPUT_FACTOR = -6.176397110908723e-09;  // -1 / 161,906,688
 
 // High 32 bits of the exact signed 64-bit product, i.e. floor(a * b / 2^32).
 inline int32_t fast_trig_mul_high(int32_t a, int32_t b) {
@@ -47,9 +47,7 @@ inline double fast_trig_poly(int32_t p) {
     return static_cast<double>(r) * FAST_TRIG_OUTPUT_FACTOR;
 }
 
-inline double fast_sin(double x) {
-    return fast_trig_poly(fast_trig_phase(x));
-}
+inline double fast_sin(double x) { return fast_trig_poly(fast_trig_phase(x)); }
 
 inline double fast_cos(double x) {
     return fast_trig_poly(static_cast<int32_t>(static_cast<uint32_t>(fast_trig_phase(x)) + 0x40000000u));

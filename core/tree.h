@@ -44,8 +44,10 @@ struct TreeVariant {
     ChildOrder child_order;
 };
 
-inline constexpr TreeVariant OPENGL_TREE_VARIANT = {-65535.0, 0.0001, {540.0f, 700.0f}, {660.0f, 700.0f}, 16, right_first};
-inline constexpr TreeVariant GDI_TREE_VARIANT = {0.0, 0.0025, {550.0f, 700.0f}, {650.0f, 700.0f}, 11, left_first};
+inline constexpr TreeVariant OPENGL_TREE_VARIANT = {-65535.0,         0.0001, {540.0f, 700.0f},
+                                                    {660.0f, 700.0f}, 16,     right_first};
+inline constexpr TreeVariant GDI_TREE_VARIANT = {0.0, 0.0025,    {550.0f, 700.0f}, {650.0f, 700.0f},
+                                                 11,  left_first};
 
 // One per process; a program sets it to its variant's clock_start at start and never resets it.
 extern double sway_clock;
@@ -58,7 +60,8 @@ constexpr uint32_t tree_calls_per_frame(const TreeVariant& variant) {
 
 // The generator as a plain recursion, step by step: the reference the fast path is tested against,
 // and the path for the standard sine and cosine the benchmarks compare with.
-template <const TreeVariant& variant, auto emit_square, auto sine = fast_sin, auto cosine = fast_cos, typename Target>
+template <const TreeVariant& variant, auto emit_square, auto sine = fast_sin, auto cosine = fast_cos,
+          typename Target>
 void generate_tree_reference(Target target, float x1, float y1, float x2, float y2, uint8_t depth) {
     const float dx = x2 - x1;
     const float dy = y1 - y2;
@@ -69,7 +72,8 @@ void generate_tree_reference(Target target, float x1, float y1, float x2, float 
 
     const double t = sway_clock;
     const double c = cosine((static_cast<double>(x4) + t) / 400.0);
-    const float xm = static_cast<float>(static_cast<double>(x4) + static_cast<double>(dx - dy) / (2.5 - c / 1.5));
+    const float xm =
+        static_cast<float>(static_cast<double>(x4) + static_cast<double>(dx - dy) / (2.5 - c / 1.5));
     const double s = sine((static_cast<double>(y4 + xm) - t) / 500.0);
     const float ym = static_cast<float>(static_cast<double>(y4) - static_cast<double>(dy + dx) / (s + 2.25));
 
@@ -98,18 +102,21 @@ void tree_levels_walk(Target target, uint8_t depth) {
         const float dx = base.x2 - base.x1;
         const float dy = base.y1 - base.y2;
         sway_clock = tree_level_clock[n + 1];
-        emit_square(target, Point{base.x1, base.y1}, Point{base.x2, base.y2}, Point{base.x2 - dy, base.y2 - dx},
-                    Point{base.x1 - dy, base.y1 - dx}, static_cast<uint8_t>(visit >> 24));
+        emit_square(target, Point{base.x1, base.y1}, Point{base.x2, base.y2},
+                    Point{base.x2 - dy, base.y2 - dx}, Point{base.x1 - dy, base.y1 - dx},
+                    static_cast<uint8_t>(visit >> 24));
     }
 }
 
 // One frame: the tree on the base P1-P2 to the given depth. With the fast sine and cosine the
 // squares are computed level by level in packed lanes (tree_levels.h) and handed over in the
 // recursion's order; the hook sees exactly what generate_tree_reference gives it.
-template <const TreeVariant& variant, auto emit_square, auto sine = fast_sin, auto cosine = fast_cos, typename Target>
+template <const TreeVariant& variant, auto emit_square, auto sine = fast_sin, auto cosine = fast_cos,
+          typename Target>
 void generate_tree(Target target, float x1, float y1, float x2, float y2, uint8_t depth) {
     if constexpr (sine == fast_sin && cosine == fast_cos) {
-        if (tree_levels_build(variant.clock_step, variant.child_order == right_first, x1, y1, x2, y2, depth)) {
+        if (tree_levels_build(variant.clock_step, variant.child_order == right_first, x1, y1, x2, y2,
+                              depth)) {
             tree_levels_walk<emit_square>(target, depth);
             return;
         }

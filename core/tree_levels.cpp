@@ -41,10 +41,20 @@ struct ScalarLanes {
         std::memcpy(&pattern, &s, sizeof pattern);
         return static_cast<int32_t>(static_cast<uint32_t>(pattern));
     }
-    static I add32(I a, I b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-    static I sub32(I a, I b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-    template <int n> static I shl32(I a) { return static_cast<int32_t>(static_cast<uint32_t>(a) << n); }
-    template <int n> static I sar32(I a) { return a >> n; }
+    static I add32(I a, I b) {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+    }
+    static I sub32(I a, I b) {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+    }
+    template <int n>
+    static I shl32(I a) {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) << n);
+    }
+    template <int n>
+    static I sar32(I a) {
+        return a >> n;
+    }
     static I xor32(I a, I b) { return a ^ b; }
     static I set32(int32_t a) { return a; }
     static I mul_high(I a, I b) { return fast_trig_mul_high(a, b); }
@@ -67,8 +77,8 @@ struct ScalarLanes {
     }
 };
 
-void scalar_pass(bool right_first, const TreeBase* in, TreeBase* out, const int32_t* index, int32_t* out_index,
-                 uint32_t count, int32_t second_offset, const double* clock) {
+void scalar_pass(bool right_first, const TreeBase* in, TreeBase* out, const int32_t* index,
+                 int32_t* out_index, uint32_t count, int32_t second_offset, const double* clock) {
     level_pass<ScalarLanes, 1>(right_first, in, out, index, out_index, count, second_offset, clock);
 }
 
@@ -91,14 +101,15 @@ void fill_clock(double* clock, uint32_t calls, double step) {
         const double magnitude = std::fabs(t);
         bool straight = std::isnormal(t) && run > 1;
         if (straight) {
-            std::frexp(magnitude, &exponent);                  // 2^(exponent-1) <= |t| < 2^exponent
+            std::frexp(magnitude, &exponent);  // 2^(exponent-1) <= |t| < 2^exponent
             const double low = std::ldexp(1.0, exponent - 1);
             const double high = std::ldexp(1.0, exponent);
             const double u = std::ldexp(1.0, exponent - 53);
-            const double delta = next - t;                    // exact: both in one binade (checked below)
+            const double delta = next - t;  // exact: both in one binade (checked below)
             const double last = t + static_cast<double>(run) * delta;
-            straight = magnitude > low && std::fabs(last) > low && std::fabs(last) < high && std::signbit(last) == std::signbit(t) &&
-                       std::fabs(delta) <= std::ldexp(u, 46) && std::fabs(step - delta) != 0.5 * u;
+            straight = magnitude > low && std::fabs(last) > low && std::fabs(last) < high &&
+                       std::signbit(last) == std::signbit(t) && std::fabs(delta) <= std::ldexp(u, 46) &&
+                       std::fabs(step - delta) != 0.5 * u;
             if (straight) {
                 for (uint32_t i = 1; i <= run; i++) clock[n + i] = t + static_cast<double>(i) * delta;
                 n += run;
@@ -199,7 +210,8 @@ bool tree_levels_use_lanes(const char* name) {
     return false;
 }
 
-bool tree_levels_build(double clock_step, bool right_first, float x1, float y1, float x2, float y2, uint8_t depth) {
+bool tree_levels_build(double clock_step, bool right_first, float x1, float y1, float x2, float y2,
+                       uint8_t depth) {
     if (depth > TREE_LEVELS_MAX_DEPTH) return false;
     if (lanes == nullptr) lanes = best_lanes();
     const uint32_t calls = (uint32_t{2} << depth) - 1;
@@ -220,8 +232,8 @@ bool tree_levels_build(double clock_step, bool right_first, float x1, float y1, 
         // A child's second sibling is called after the first one's whole subtree.
         const int32_t second_offset = static_cast<int32_t>((uint32_t{1} << (depth - level)) - 1);
         const TreeLevelLanes* use = count >= lanes->nodes_at_once ? lanes : &tree_levels_scalar_lanes;
-        use->pass(right_first, tree_level_nodes + first, out, tree_level_index + first, tree_level_index + children,
-                  count, second_offset, tree_level_clock);
+        use->pass(right_first, tree_level_nodes + first, out, tree_level_index + first,
+                  tree_level_index + children, count, second_offset, tree_level_clock);
     }
     return true;
 }

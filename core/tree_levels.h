@@ -38,7 +38,8 @@ extern uint32_t tree_level_order[];
 
 // One frame from sway_clock on, for a tree of the given depth; sway_clock itself is left alone
 // (the walk advances it). False, with nothing done, for depths beyond TREE_LEVELS_MAX_DEPTH.
-bool tree_levels_build(double clock_step, bool right_first, float x1, float y1, float x2, float y2, uint8_t depth);
+bool tree_levels_build(double clock_step, bool right_first, float x1, float y1, float x2, float y2,
+                       uint8_t depth);
 
 // Which packed lanes tree_levels_build uses now, and the best this processor has: "avx2", "sse2",
 // "neon" or "scalar".

@@ -29,8 +29,8 @@ struct Avx2Lanes {
     static D gather(const double* clock, const int32_t* index) {
         // The masked form with an explicit source: the plain one trips a false warning in GCC 12.
         const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-        return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), clock, _mm_loadu_si128(reinterpret_cast<const __m128i*>(index)),
-                                        all, 8);
+        return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), clock,
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(index)), all, 8);
     }
     static void load_bases(const TreeBase* in, F& x1, F& y1, F& x2, F& y2) {
         __m128 a = _mm_loadu_ps(&in[0].x1);
@@ -59,7 +59,8 @@ struct Avx2Lanes {
 
     // Lane i's children are calls n + 1 and n + 1 + second_offset, at out[2i] and out[2i + 1].
     static void store_indices(int32_t* out, const int32_t* index, int32_t second_offset) {
-        const __m128i first = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(index)), _mm_set1_epi32(1));
+        const __m128i first =
+            _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(index)), _mm_set1_epi32(1));
         const __m128i second = _mm_add_epi32(first, _mm_set1_epi32(second_offset));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(first, second));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi32(first, second));
@@ -72,13 +73,20 @@ struct Avx2Lanes {
     static I bits(D s) { return _mm256_castpd_si256(s); }
     static I add32(I a, I b) { return _mm256_add_epi32(a, b); }
     static I sub32(I a, I b) { return _mm256_sub_epi32(a, b); }
-    template <int n> static I shl32(I a) { return _mm256_slli_epi32(a, n); }
-    template <int n> static I sar32(I a) { return _mm256_srai_epi32(a, n); }
+    template <int n>
+    static I shl32(I a) {
+        return _mm256_slli_epi32(a, n);
+    }
+    template <int n>
+    static I sar32(I a) {
+        return _mm256_srai_epi32(a, n);
+    }
     static I xor32(I a, I b) { return _mm256_xor_si256(a, b); }
     static I set32(int32_t a) { return _mm256_set1_epi32(a); }
     static I mul_high(I a, I b) { return _mm256_srli_epi64(_mm256_mul_epi32(a, b), 32); }
     static D to_double(I r) {
-        return _mm256_cvtepi32_pd(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(r, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0))));
+        return _mm256_cvtepi32_pd(_mm256_castsi256_si128(
+            _mm256_permutevar8x32_epi32(r, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0))));
     }
 };
 

@@ -37,8 +37,10 @@ struct Avx512Lanes {
     }
     // Nodes 0-3 and 4-7 are each a 4 x 4 transpose; the halves then join.
     static void load_bases(const TreeBase* in, F& x1, F& y1, F& x2, F& y2) {
-        __m128 a = _mm_loadu_ps(&in[0].x1), b = _mm_loadu_ps(&in[1].x1), c = _mm_loadu_ps(&in[2].x1), d = _mm_loadu_ps(&in[3].x1);
-        __m128 e = _mm_loadu_ps(&in[4].x1), f = _mm_loadu_ps(&in[5].x1), g = _mm_loadu_ps(&in[6].x1), h = _mm_loadu_ps(&in[7].x1);
+        __m128 a = _mm_loadu_ps(&in[0].x1), b = _mm_loadu_ps(&in[1].x1), c = _mm_loadu_ps(&in[2].x1),
+               d = _mm_loadu_ps(&in[3].x1);
+        __m128 e = _mm_loadu_ps(&in[4].x1), f = _mm_loadu_ps(&in[5].x1), g = _mm_loadu_ps(&in[6].x1),
+               h = _mm_loadu_ps(&in[7].x1);
         _MM_TRANSPOSE4_PS(a, b, c, d);
         _MM_TRANSPOSE4_PS(e, f, g, h);
         x1 = _mm256_set_m128(e, a);
@@ -46,8 +48,8 @@ struct Avx512Lanes {
         x2 = _mm256_set_m128(g, c);
         y2 = _mm256_set_m128(h, d);
     }
-    static void store_half(TreeBase* out, __m128 a0, __m128 a1, __m128 a2, __m128 a3, __m128 b0, __m128 b1, __m128 b2,
-                           __m128 b3) {
+    static void store_half(TreeBase* out, __m128 a0, __m128 a1, __m128 a2, __m128 a3, __m128 b0, __m128 b1,
+                           __m128 b2, __m128 b3) {
         _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
         _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
         _mm_storeu_ps(&out[0].x1, a0);
@@ -64,18 +66,19 @@ struct Avx512Lanes {
         store_half(out, _mm256_castps256_ps128(a0), _mm256_castps256_ps128(a1), _mm256_castps256_ps128(a2),
                    _mm256_castps256_ps128(a3), _mm256_castps256_ps128(b0), _mm256_castps256_ps128(b1),
                    _mm256_castps256_ps128(b2), _mm256_castps256_ps128(b3));
-        store_half(out + 8, _mm256_extractf128_ps(a0, 1), _mm256_extractf128_ps(a1, 1), _mm256_extractf128_ps(a2, 1),
-                   _mm256_extractf128_ps(a3, 1), _mm256_extractf128_ps(b0, 1), _mm256_extractf128_ps(b1, 1),
-                   _mm256_extractf128_ps(b2, 1), _mm256_extractf128_ps(b3, 1));
+        store_half(out + 8, _mm256_extractf128_ps(a0, 1), _mm256_extractf128_ps(a1, 1),
+                   _mm256_extractf128_ps(a2, 1), _mm256_extractf128_ps(a3, 1), _mm256_extractf128_ps(b0, 1),
+                   _mm256_extractf128_ps(b1, 1), _mm256_extractf128_ps(b2, 1), _mm256_extractf128_ps(b3, 1));
     }
     // Lane i's children are calls n + 1 and n + 1 + second_offset, at out[2i] and out[2i + 1].
     static void store_indices(int32_t* out, const int32_t* index, int32_t second_offset) {
         for (int half = 0; half < 2; half++) {
-            const __m128i first =
-                _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(index + 4 * half)), _mm_set1_epi32(1));
+            const __m128i first = _mm_add_epi32(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(index + 4 * half)), _mm_set1_epi32(1));
             const __m128i second = _mm_add_epi32(first, _mm_set1_epi32(second_offset));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * half), _mm_unpacklo_epi32(first, second));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * half + 4), _mm_unpackhi_epi32(first, second));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * half + 4),
+                             _mm_unpackhi_epi32(first, second));
         }
     }
 
@@ -84,8 +87,14 @@ struct Avx512Lanes {
     static I bits(D s) { return _mm512_castpd_si512(s); }
     static I add32(I a, I b) { return _mm512_add_epi32(a, b); }
     static I sub32(I a, I b) { return _mm512_sub_epi32(a, b); }
-    template <int n> static I shl32(I a) { return _mm512_slli_epi32(a, n); }
-    template <int n> static I sar32(I a) { return _mm512_srai_epi32(a, n); }
+    template <int n>
+    static I shl32(I a) {
+        return _mm512_slli_epi32(a, n);
+    }
+    template <int n>
+    static I sar32(I a) {
+        return _mm512_srai_epi32(a, n);
+    }
     static I xor32(I a, I b) { return _mm512_xor_si512(a, b); }
     static I set32(int32_t a) { return _mm512_set1_epi32(a); }
     static I mul_high(I a, I b) { return _mm512_srli_epi64(_mm512_mul_epi32(a, b), 32); }
@@ -94,8 +103,8 @@ struct Avx512Lanes {
 
 #include "tree_levels_kernel.h"
 
-void avx512_pass(bool right_first, const TreeBase* in, TreeBase* out, const int32_t* index, int32_t* out_index,
-                 uint32_t count, int32_t second_offset, const double* clock) {
+void avx512_pass(bool right_first, const TreeBase* in, TreeBase* out, const int32_t* index,
+                 int32_t* out_index, uint32_t count, int32_t second_offset, const double* clock) {
     level_pass<Avx512Lanes, 4>(right_first, in, out, index, out_index, count, second_offset, clock);
 }
 

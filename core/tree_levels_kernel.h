@@ -20,19 +20,23 @@ struct LevelKernel {
     // fast_trig_poly on GROUPS packed phases.
     static void poly(const I* p, D* out) {
         I t[GROUPS], u[GROUPS], a[GROUPS], b[GROUPS], v[GROUPS];
-        for (int g = 0; g < GROUPS; g++) t[g] = L::template sar32<2>(L::sub32(L::template shl32<1>(p[g]), L::set32(INT32_MIN)));
+        for (int g = 0; g < GROUPS; g++)
+            t[g] = L::template sar32<2>(L::sub32(L::template shl32<1>(p[g]), L::set32(INT32_MIN)));
         for (int g = 0; g < GROUPS; g++) u[g] = L::mul_high(t[g], t[g]);
         for (int g = 0; g < GROUPS; g++) a[g] = L::sub32(L::template shl32<1>(u[g]), L::set32(0x70000000));
-        for (int g = 0; g < GROUPS; g++) b[g] = L::sub32(L::add32(L::template shl32<3>(u[g]), u[g]), L::set32(0x24000000));
+        for (int g = 0; g < GROUPS; g++)
+            b[g] = L::sub32(L::add32(L::template shl32<3>(u[g]), u[g]), L::set32(0x24000000));
         for (int g = 0; g < GROUPS; g++) v[g] = L::mul_high(a[g], u[g]);
         for (int g = 0; g < GROUPS; g++) b[g] = L::xor32(b[g], L::template sar32<31>(p[g]));
-        for (int g = 0; g < GROUPS; g++) a[g] = L::add32(L::add32(L::template shl32<3>(v[g]), v[g]), L::set32(0x44A00000));  // w
-        for (int g = 0; g < GROUPS; g++) t[g] = L::mul_high(a[g], b[g]);                                           // r
+        for (int g = 0; g < GROUPS; g++)
+            a[g] = L::add32(L::add32(L::template shl32<3>(v[g]), v[g]), L::set32(0x44A00000));  // w
+        for (int g = 0; g < GROUPS; g++) t[g] = L::mul_high(a[g], b[g]);                        // r
         for (int g = 0; g < GROUPS; g++) out[g] = L::mul(L::to_double(t[g]), L::set(FAST_TRIG_OUTPUT_FACTOR));
     }
     static void phase(const D* x, I* p) {
         for (int g = 0; g < GROUPS; g++) {
-            p[g] = L::bits(L::add(L::mul(x[g], L::set(FAST_TRIG_PHASE_FACTOR)), L::set(FAST_TRIG_ROUNDING_BIAS)));
+            p[g] = L::bits(
+                L::add(L::mul(x[g], L::set(FAST_TRIG_PHASE_FACTOR)), L::set(FAST_TRIG_ROUNDING_BIAS)));
         }
     }
 
@@ -56,8 +60,8 @@ struct LevelKernel {
     // GROUPS packed groups go through each stage before the next stage starts: every stage is a
     // short loop of independent iterations, which the processor overlaps.
     template <bool right_first>
-    static void nodes(const TreeBase* in, TreeBase* out, const int32_t* index, int32_t* out_index, uint32_t begin,
-                      uint32_t end, int32_t second_offset, const double* clock) {
+    static void nodes(const TreeBase* in, TreeBase* out, const int32_t* index, int32_t* out_index,
+                      uint32_t begin, uint32_t end, int32_t second_offset, const double* clock) {
         constexpr uint32_t STEP = GROUPS * L::N;
         F dx[GROUPS], dy[GROUPS], x3[GROUPS], y3[GROUPS], x4[GROUPS], y4[GROUPS], xm[GROUPS], ym[GROUPS];
         D t[GROUPS], arg[GROUPS], c[GROUPS];
@@ -90,7 +94,8 @@ struct LevelKernel {
             poly(p, c);
             for (int g = 0; g < GROUPS; g++) {
                 // ym = y4 - (dy + dx) / (s + 2.25), narrowed
-                ym[g] = L::narrow(L::sub(L::widen(y4[g]), L::div(L::widen(L::add_f(dy[g], dx[g])), L::add(c[g], L::set(2.25)))));
+                ym[g] = L::narrow(L::sub(
+                    L::widen(y4[g]), L::div(L::widen(L::add_f(dy[g], dx[g])), L::add(c[g], L::set(2.25)))));
             }
             if (out == nullptr) continue;
             for (int g = 0; g < GROUPS; g++) {
@@ -113,8 +118,10 @@ template <class L, int GROUPS>
 void level_pass(bool right_first, const TreeBase* in, TreeBase* out, const int32_t* index, int32_t* out_index,
                 uint32_t count, int32_t second_offset, const double* clock) {
     if (right_first) {
-        LevelKernel<L, GROUPS>::template nodes<true>(in, out, index, out_index, 0, count, second_offset, clock);
+        LevelKernel<L, GROUPS>::template nodes<true>(in, out, index, out_index, 0, count, second_offset,
+                                                     clock);
     } else {
-        LevelKernel<L, GROUPS>::template nodes<false>(in, out, index, out_index, 0, count, second_offset, clock);
+        LevelKernel<L, GROUPS>::template nodes<false>(in, out, index, out_index, 0, count, second_offset,
+                                                      clock);
     }
 }

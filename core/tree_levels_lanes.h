@@ -9,9 +9,10 @@
 struct TreeLevelLanes {
     const char* name;
     uint32_t nodes_at_once;  // a level's width must be a multiple of this
-    void (*pass)(bool right_first, const TreeBase* in, TreeBase* out, const int32_t* index, int32_t* out_index,
-                 uint32_t count, int32_t second_offset, const double* clock);
-    void (*trig)(const double* x, double* sine, double* cosine, uint32_t count);  // count: a multiple of the width
+    void (*pass)(bool right_first, const TreeBase* in, TreeBase* out, const int32_t* index,
+                 int32_t* out_index, uint32_t count, int32_t second_offset, const double* clock);
+    void (*trig)(const double* x, double* sine, double* cosine,
+                 uint32_t count);  // count: a multiple of the width
 };
 
 extern const TreeLevelLanes tree_levels_scalar_lanes;

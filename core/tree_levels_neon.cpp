@@ -38,8 +38,10 @@ struct NeonLanes {
     }
     // Lane i's first child (a0..a3) to out[2i], its second (b0..b3) to out[2i + 1].
     static void store_children(TreeBase* out, F a0, F a1, F a2, F a3, F b0, F b1, F b2, F b3) {
-        const float32x2x4_t lane0 = {{vzip1_f32(a0, b0), vzip1_f32(a1, b1), vzip1_f32(a2, b2), vzip1_f32(a3, b3)}};
-        const float32x2x4_t lane1 = {{vzip2_f32(a0, b0), vzip2_f32(a1, b1), vzip2_f32(a2, b2), vzip2_f32(a3, b3)}};
+        const float32x2x4_t lane0 = {
+            {vzip1_f32(a0, b0), vzip1_f32(a1, b1), vzip1_f32(a2, b2), vzip1_f32(a3, b3)}};
+        const float32x2x4_t lane1 = {
+            {vzip2_f32(a0, b0), vzip2_f32(a1, b1), vzip2_f32(a2, b2), vzip2_f32(a3, b3)}};
         vst4_f32(&out[0].x1, lane0);
         vst4_f32(&out[2].x1, lane1);
     }
@@ -53,8 +55,14 @@ struct NeonLanes {
     static I bits(D s) { return vmovn_s64(vreinterpretq_s64_f64(s)); }
     static I add32(I a, I b) { return vadd_s32(a, b); }
     static I sub32(I a, I b) { return vsub_s32(a, b); }
-    template <int n> static I shl32(I a) { return vshl_n_s32(a, n); }
-    template <int n> static I sar32(I a) { return vshr_n_s32(a, n); }
+    template <int n>
+    static I shl32(I a) {
+        return vshl_n_s32(a, n);
+    }
+    template <int n>
+    static I sar32(I a) {
+        return vshr_n_s32(a, n);
+    }
     static I xor32(I a, I b) { return veor_s32(a, b); }
     static I set32(int32_t a) { return vdup_n_s32(a); }
     static I mul_high(I a, I b) { return vshrn_n_s64(vmull_s32(a, b), 32); }

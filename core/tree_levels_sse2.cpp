@@ -24,12 +24,14 @@ struct Sse2Lanes {
     static D load(const double* x) { return _mm_loadu_pd(x); }
     static void store(double* out, D value) { _mm_storeu_pd(out, value); }
     static D set(double a) { return _mm_set1_pd(a); }
-    static D gather(const double* clock, const int32_t* index) { return _mm_set_pd(clock[index[1]], clock[index[0]]); }
+    static D gather(const double* clock, const int32_t* index) {
+        return _mm_set_pd(clock[index[1]], clock[index[0]]);
+    }
     static void load_bases(const TreeBase* in, F& x1, F& y1, F& x2, F& y2) {
         const __m128 a = _mm_loadu_ps(&in[0].x1);
         const __m128 b = _mm_loadu_ps(&in[1].x1);
-        const __m128 low = _mm_unpacklo_ps(a, b);  // x1 x1 y1 y1
-        const __m128 high = _mm_unpackhi_ps(a, b); // x2 x2 y2 y2
+        const __m128 low = _mm_unpacklo_ps(a, b);   // x1 x1 y1 y1
+        const __m128 high = _mm_unpackhi_ps(a, b);  // x2 x2 y2 y2
         x1 = low;
         y1 = _mm_movehl_ps(low, low);
         x2 = high;
@@ -49,7 +51,8 @@ struct Sse2Lanes {
 
     // Lane i's children are calls n + 1 and n + 1 + second_offset, at out[2i] and out[2i + 1].
     static void store_indices(int32_t* out, const int32_t* index, int32_t second_offset) {
-        const __m128i first = _mm_add_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(index)), _mm_set1_epi32(1));
+        const __m128i first =
+            _mm_add_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(index)), _mm_set1_epi32(1));
         const __m128i second = _mm_add_epi32(first, _mm_set1_epi32(second_offset));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(first, second));
     }
@@ -60,13 +63,20 @@ struct Sse2Lanes {
     static I bits(D s) { return _mm_castpd_si128(s); }
     static I add32(I a, I b) { return _mm_add_epi32(a, b); }
     static I sub32(I a, I b) { return _mm_sub_epi32(a, b); }
-    template <int n> static I shl32(I a) { return _mm_slli_epi32(a, n); }
-    template <int n> static I sar32(I a) { return _mm_srai_epi32(a, n); }
+    template <int n>
+    static I shl32(I a) {
+        return _mm_slli_epi32(a, n);
+    }
+    template <int n>
+    static I sar32(I a) {
+        return _mm_srai_epi32(a, n);
+    }
     static I xor32(I a, I b) { return _mm_xor_si128(a, b); }
     static I set32(int32_t a) { return _mm_set1_epi32(a); }
     static I mul_high(I a, I b) {
         const I high = _mm_srli_epi64(_mm_mul_epu32(a, b), 32);
-        const I fix = _mm_add_epi32(_mm_and_si128(_mm_srai_epi32(a, 31), b), _mm_and_si128(_mm_srai_epi32(b, 31), a));
+        const I fix =
+            _mm_add_epi32(_mm_and_si128(_mm_srai_epi32(a, 31), b), _mm_and_si128(_mm_srai_epi32(b, 31), a));
         return _mm_sub_epi32(high, fix);
     }
     static D to_double(I r) { return _mm_cvtepi32_pd(_mm_shuffle_epi32(r, _MM_SHUFFLE(0, 0, 2, 0))); }

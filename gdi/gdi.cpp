@@ -59,7 +59,8 @@ static int default_bitmap_slot = 0;
 // A handle is the slot (1 and up) in the low 16 bits and the slot's generation above them, so a
 // deleted object's handle stays invalid after its slot is reused.
 static void* handle_of(int slot) {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(objects[slot].generation) << 16 | static_cast<uintptr_t>(slot));
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(objects[slot].generation) << 16 |
+                                   static_cast<uintptr_t>(slot));
 }
 
 static int slot_of(const void* handle, ObjectKind kind_a, ObjectKind kind_b = kind_free) {
@@ -175,7 +176,8 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (static_cast<int64_t>(width) * height > (int64_t{1} << 28)) return nullptr;
     const int slot = new_slot(kind_bitmap);
     if (slot == 0) return nullptr;
-    objects[slot].pixels = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
+    objects[slot].pixels =
+        static_cast<uint32_t*>(std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
     if (objects[slot].pixels == nullptr) {
         free_slot(slot);
         return nullptr;
@@ -209,7 +211,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (const int bitmap = slot_of(object, kind_bitmap); bitmap != 0) {
         if (context.kind != kind_memory_dc) return nullptr;
         GdiObject& chosen = objects[bitmap];
-        if (bitmap != default_bitmap_slot && chosen.selected_into >= 0 && chosen.selected_into != dc_slot) return nullptr;
+        if (bitmap != default_bitmap_slot && chosen.selected_into >= 0 && chosen.selected_into != dc_slot)
+            return nullptr;
         const int previous = context.bitmap;
         if (previous != default_bitmap_slot) objects[previous].selected_into = -1;
         if (bitmap != default_bitmap_slot) chosen.selected_into = dc_slot;
@@ -254,7 +257,8 @@ int gdi_object_count() {
 
 // ---- functions: BitBlt -------------------------------------------------------------------------
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD rop) {
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y,
+            DWORD rop) {
     const int dest_slot = slot_of(dest, kind_memory_dc, kind_window_dc);
     if (dest_slot == 0 || width < 0 || height < 0) return FALSE;
     if (rop != SRCCOPY && rop != WHITENESS && rop != BLACKNESS) return FALSE;
@@ -313,7 +317,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     const bool last_row_first = to > from;
     for (int i = 0; i < h; i++) {
         const int row = last_row_first ? h - 1 - i : i;
-        std::memmove(to + static_cast<size_t>(row) * dest_width, from + static_cast<size_t>(row) * source_width, w * sizeof(uint32_t));
+        std::memmove(to + static_cast<size_t>(row) * dest_width,
+                     from + static_cast<size_t>(row) * source_width, w * sizeof(uint32_t));
     }
     return TRUE;
 }
@@ -377,13 +382,14 @@ BOOL FillPath(HDC dc) {
     if (slot == 0) return FALSE;
     GdiObject& context = objects[slot];
     if (!context.path.closed) return FALSE;
-    context.path.closed = false;  // the path is consumed, filled or not
+    context.path.closed = false;                       // the path is consumed, filled or not
     if (context.kind != kind_memory_dc) return FALSE;  // window drawing goes through BitBlt
     const GdiObject& brush = objects[context.brush];
     if (brush.hollow) return TRUE;
     const GdiObject& bitmap = objects[context.bitmap];
     const uint32_t colour = pixel_of(brush.uses_dc_colour ? context.dc_brush_colour : brush.colour);
-    fill_figures(context.path.points.data(), context.path.figure_start.data(), static_cast<int>(context.path.points.size()),
-                 bitmap.pixels, bitmap.width, bitmap.height, colour);
+    fill_figures(context.path.points.data(), context.path.figure_start.data(),
+                 static_cast<int>(context.path.points.size()), bitmap.pixels, bitmap.width, bitmap.height,
+                 colour);
     return TRUE;
 }

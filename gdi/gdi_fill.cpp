@@ -15,7 +15,7 @@ struct Edge {
     int64_t left;       // ceil(crossing) at the current row
     int64_t remainder;  // the crossing's fraction, in 0 .. dy - 1 (scaled by dy)
     int64_t dy;
-    int64_t step;       // floor(dx / dy)
+    int64_t step;  // floor(dx / dy)
     int64_t step_remainder;
 };
 
@@ -62,8 +62,8 @@ static void next_row(Edge& edge) {
 static std::vector<Edge> edges;
 static std::vector<int64_t> crossings;
 
-void fill_figures(const POINT* points, const uint8_t* figure_start, int count, uint32_t* pixels, int width, int height,
-                  uint32_t colour) {
+void fill_figures(const POINT* points, const uint8_t* figure_start, int count, uint32_t* pixels, int width,
+                  int height, uint32_t colour) {
     if (edges.size() < static_cast<size_t>(count)) {
         edges.resize(static_cast<size_t>(count));
         crossings.resize(static_cast<size_t>(count));

@@ -10,5 +10,5 @@
 
 #include "gdi_layer.h"
 
-void fill_figures(const POINT* points, const uint8_t* figure_start, int count, uint32_t* pixels, int width, int height,
-                  uint32_t colour);
+void fill_figures(const POINT* points, const uint8_t* figure_start, int count, uint32_t* pixels, int width,
+                  int height, uint32_t colour);

@@ -78,7 +78,8 @@ int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size) {
     if (user == static_cast<locale_t>(0)) return 0;
     const char* separator = nl_langinfo_l(THOUSEP, user);
     const char* codeset = nl_langinfo_l(CODESET, user);
-    const int result = separator != nullptr && codeset != nullptr ? convert_separator(separator, codeset, data, size) : 0;
+    const int result =
+        separator != nullptr && codeset != nullptr ? convert_separator(separator, codeset, data, size) : 0;
     freelocale(user);
     return result;
 }

@@ -64,7 +64,8 @@ void treeview_gdi_main(int argc, char** argv) {
     host_select_driver("GDI");
     // With no window no key or close request could ever end the loop: end here instead (the host
     // has said why).
-    if (host_open_window(GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, GDI_COLOUR_DEPTH, 1, GDI_WINDOW_FLAGS, 0) != 0) host_shutdown(1);
+    if (host_open_window(GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, GDI_COLOUR_DEPTH, 1, GDI_WINDOW_FLAGS, 0) != 0)
+        host_shutdown(1);
     const char* caption_base = GDI_CAPTION_BASE;
     host_set_title(caption_base);
     HWND window = static_cast<HWND>(host_window_handle());
@@ -78,8 +79,8 @@ void treeview_gdi_main(int argc, char** argv) {
 
     for (;;) {
         clear_canvas(canvas_dc);
-        draw_tree(canvas_dc, GDI_TREE_VARIANT.base_start.x, GDI_TREE_VARIANT.base_start.y, GDI_TREE_VARIANT.base_end.x,
-                  GDI_TREE_VARIANT.base_end.y, GDI_TREE_VARIANT.depth);
+        draw_tree(canvas_dc, GDI_TREE_VARIANT.base_start.x, GDI_TREE_VARIANT.base_start.y,
+                  GDI_TREE_VARIANT.base_end.x, GDI_TREE_VARIANT.base_end.y, GDI_TREE_VARIANT.depth);
         BitBlt(window_dc, 0, 0, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, canvas_dc, 0, 0, SRCCOPY);
         if (host_seconds() - window_start > TITLE_WINDOW_SECONDS) {
             char caption[64];
@@ -90,7 +91,8 @@ void treeview_gdi_main(int argc, char** argv) {
         } else {
             frames_this_second++;
         }
-        if (host_next_event(&event) && (event.type == HOST_EVENT_KEY_DOWN || event.type == HOST_EVENT_CLOSE)) break;
+        if (host_next_event(&event) && (event.type == HOST_EVENT_KEY_DOWN || event.type == HOST_EVENT_CLOSE))
+            break;
         host_sleep_ms(GDI_FRAME_PAUSE_MS);
     }
 

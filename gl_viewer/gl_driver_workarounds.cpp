@@ -18,7 +18,8 @@ const GlDriverWorkaround GL_DRIVER_WORKAROUNDS[] = {
         // resident memory grows by over 100 MB. Line smoothing applies to line
         // primitives only and the viewer draws filled polygons: the back buffers of frames 1, 101,
         // 115, 120 and 330 are identical with it on and off.
-        "line smoothing makes llvmpipe's frames about 10x slower once squares leave the window, and never changes a polygon's pixels",
+        "line smoothing makes llvmpipe's frames about 10x slower once squares leave the window, and never "
+        "changes a polygon's pixels",
     },
 };
 const int GL_DRIVER_WORKAROUND_COUNT = sizeof GL_DRIVER_WORKAROUNDS / sizeof GL_DRIVER_WORKAROUNDS[0];
@@ -33,8 +34,10 @@ static bool contains(const char* text, const char* wanted) {
 uint32_t gl_driver_workarounds(const char* renderer, const char* vendor, const char* version) {
     uint32_t changes = 0;
     for (const GlDriverWorkaround& entry : GL_DRIVER_WORKAROUNDS) {
-        const bool renderer_matches = entry.renderer_starts == nullptr ||
-            (renderer != nullptr && std::strncmp(renderer, entry.renderer_starts, std::strlen(entry.renderer_starts)) == 0);
+        const bool renderer_matches =
+            entry.renderer_starts == nullptr ||
+            (renderer != nullptr &&
+             std::strncmp(renderer, entry.renderer_starts, std::strlen(entry.renderer_starts)) == 0);
         if (renderer_matches && contains(vendor, entry.vendor_contains) &&
             contains(version, entry.version_contains)) {
             changes |= entry.changes;

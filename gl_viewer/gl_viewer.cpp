@@ -5,8 +5,10 @@
 #include "host.h"
 #include "title_statistics.h"
 
-static_assert(OPENGL_WINDOW_WIDTH / 2 - 60 == OPENGL_TREE_VARIANT.base_start.x && OPENGL_WINDOW_HEIGHT == OPENGL_TREE_VARIANT.base_start.y);
-static_assert(OPENGL_WINDOW_WIDTH / 2 + 60 == OPENGL_TREE_VARIANT.base_end.x && OPENGL_WINDOW_HEIGHT == OPENGL_TREE_VARIANT.base_end.y);
+static_assert(OPENGL_WINDOW_WIDTH / 2 - 60 == OPENGL_TREE_VARIANT.base_start.x &&
+              OPENGL_WINDOW_HEIGHT == OPENGL_TREE_VARIANT.base_start.y);
+static_assert(OPENGL_WINDOW_WIDTH / 2 + 60 == OPENGL_TREE_VARIANT.base_end.x &&
+              OPENGL_WINDOW_HEIGHT == OPENGL_TREE_VARIANT.base_end.y);
 static_assert(OPENGL_TREE_DEPTH == OPENGL_TREE_VARIANT.depth);
 
 void setup_gl_window(int width, int height) {

@@ -1,5 +1,3 @@
 #include "gl_viewer.h"
 
-int main(int argc, char** argv) {
-    treeview_gl_main(argc, argv);
-}
+int main(int argc, char** argv) { treeview_gl_main(argc, argv); }

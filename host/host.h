@@ -43,8 +43,8 @@ constexpr uint32_t HOST_CLOSE_KEY = 0x6BFF;
 //                           3 right) for 5-7, the button mask for 4, wheel steps for 8 and 14
 //   all others:             zero
 enum : int32_t {
-    HOST_EVENT_KEY_DOWN = 1,      // first press
-    HOST_EVENT_KEY_OTHER = 2,     // release, or a press with Alt held
+    HOST_EVENT_KEY_DOWN = 1,   // first press
+    HOST_EVENT_KEY_OTHER = 2,  // release, or a press with Alt held
     HOST_EVENT_KEY_REPEAT = 3,
     HOST_EVENT_MOUSE_MOVE = 4,
     HOST_EVENT_BUTTON_DOWN = 5,

@@ -65,7 +65,8 @@ int host_utf8_char_to_oem(const char* utf8, size_t length) {
     char* dst = buffer;
     size_t out_left = sizeof buffer;
     iconv(codepages.to_oem, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(codepages.to_oem, &in, &in_left, &dst, &out_left) == static_cast<size_t>(-1) || dst != buffer + 1)
+    if (iconv(codepages.to_oem, &in, &in_left, &dst, &out_left) == static_cast<size_t>(-1) ||
+        dst != buffer + 1)
         return -1;
     return static_cast<unsigned char>(buffer[0]);
 }

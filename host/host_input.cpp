@@ -72,10 +72,10 @@ int host_next_event(WindowEvent* record) {
 void host_input_key(HostKeyAction action, int32_t scan, int32_t character, bool extended, int32_t modifiers) {
     const bool alt = (modifiers & HOST_MOD_ALT) != 0;
     // F10, like Alt, is the window system's menu key: no key press for the viewers.
-    const int32_t type = action == host_key_release           ? HOST_EVENT_KEY_OTHER
-                         : action == host_key_repeat           ? HOST_EVENT_KEY_REPEAT
-                         : alt || scan == HOST_SCAN_F10         ? HOST_EVENT_KEY_OTHER
-                                                               : HOST_EVENT_KEY_DOWN;
+    const int32_t type = action == host_key_release     ? HOST_EVENT_KEY_OTHER
+                         : action == host_key_repeat    ? HOST_EVENT_KEY_REPEAT
+                         : alt || scan == HOST_SCAN_F10 ? HOST_EVENT_KEY_OTHER
+                                                        : HOST_EVENT_KEY_DOWN;
     host_input_push_event(type, scan, character, modifiers, action == host_key_release ? 1 : 0);
     // Alt combinations are the window system's (Alt+Enter, Alt+F4): they type nothing.
     if (action == host_key_release || alt || scan == HOST_SCAN_F10) return;

@@ -72,7 +72,8 @@ static int display_lost(Display*) {
         for (;;) pause();
     }
     const char* display = SDL_getenv("DISPLAY");
-    std::fprintf(stderr, "%s: the display %s went away\n", host.program_name, display != nullptr ? display : "");
+    std::fprintf(stderr, "%s: the display %s went away\n", host.program_name,
+                 display != nullptr ? display : "");
     _exit(1);
 }
 
@@ -146,7 +147,14 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
         return 1;
     }
     switch (depth) {
-        case 1: case 2: case 4: case 8: case 15: case 16: case 24: case 32: break;
+        case 1:
+        case 2:
+        case 4:
+        case 8:
+        case 15:
+        case 16:
+        case 24:
+        case 32: break;
         default:
             std::snprintf(why, sizeof why, "colour depth %d is not one of 1, 2, 4, 8, 15, 16, 24, 32", depth);
             host_sdl_fail_line(what, why);
@@ -215,9 +223,7 @@ void host_set_title(const char* text) {
     }
 }
 
-void* host_window_handle() {
-    return host.handle.load();
-}
+void* host_window_handle() { return host.handle.load(); }
 
 static void handle_window_event(const SDL_WindowEvent& window) {
     switch (window.event) {
@@ -239,20 +245,23 @@ static void handle_window_event(const SDL_WindowEvent& window) {
 
 void host_sdl_handle_event(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_KEYDOWN: case SDL_KEYUP: host_sdl_handle_key(event.key); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: host_sdl_handle_key(event.key); break;
         case SDL_TEXTINPUT:
             if (!(SDL_GetModState() & KMOD_ALT)) host_input_text(event.text.text);
             break;
         case SDL_WINDOWEVENT: handle_window_event(event.window); break;
         case SDL_MOUSEMOTION:
-            host_input_push_event(HOST_EVENT_MOUSE_MOVE, event.motion.x, event.motion.y, static_cast<int32_t>(event.motion.state), 0);
+            host_input_push_event(HOST_EVENT_MOUSE_MOVE, event.motion.x, event.motion.y,
+                                  static_cast<int32_t>(event.motion.state), 0);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            host_input_push_event(event.button.clicks == 2 ? HOST_EVENT_DOUBLE_CLICK : HOST_EVENT_BUTTON_DOWN, event.button.x,
-                                  event.button.y, event.button.button, 0);
+            host_input_push_event(event.button.clicks == 2 ? HOST_EVENT_DOUBLE_CLICK : HOST_EVENT_BUTTON_DOWN,
+                                  event.button.x, event.button.y, event.button.button, 0);
             break;
         case SDL_MOUSEBUTTONUP:
-            host_input_push_event(HOST_EVENT_BUTTON_UP, event.button.x, event.button.y, event.button.button, 0);
+            host_input_push_event(HOST_EVENT_BUTTON_UP, event.button.x, event.button.y, event.button.button,
+                                  0);
             break;
         case SDL_MOUSEWHEEL: {
             int x = 0;

@@ -81,10 +81,12 @@ static bool create_window(char* why, size_t why_size) {
     // On X11 straight to the server through shared memory, not through an OpenGL renderer. Other
     // window systems (Wayland) have no such path: SDL's renderer serves the surface there.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const int display = host_sdl_display_under_pointer();
-    host.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                                   host.width, host.height, SDL_WINDOW_HIDDEN);
+    host.window =
+        SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                         host.width, host.height, SDL_WINDOW_HIDDEN);
     SDL_Surface* surface = host.window != nullptr ? SDL_GetWindowSurface(host.window) : nullptr;
     if (surface == nullptr || surface->format->BytesPerPixel != 4) {
         std::snprintf(why, why_size, "%s",
@@ -175,7 +177,8 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
     for (uint32_t*& frame : host.frames) {
         frame = static_cast<uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
         if (frame == nullptr) {
-            std::snprintf(why, why_size, "no memory for the window's %d x %d pictures", host.width, host.height);
+            std::snprintf(why, why_size, "no memory for the window's %d x %d pictures", host.width,
+                          host.height);
             free_frames();
             return false;
         }
@@ -219,7 +222,8 @@ static void copy_row(uint32_t* to, const uint32_t* from, int count) {
         i++;
     }
     for (; i + 4 <= count; i += 4) {
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
     }
     for (; i < count; i++) to[i] = from[i];
 #else
@@ -247,7 +251,8 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
         hold.unlock();
     }
     for (int row = 0; row < height; row++) {
-        copy_row(picture + static_cast<size_t>(y + row) * host.width + x, source + static_cast<size_t>(row) * stride, width);
+        copy_row(picture + static_cast<size_t>(y + row) * host.width + x,
+                 source + static_cast<size_t>(row) * stride, width);
     }
 #if defined(__SSE2__)
     _mm_sfence();
@@ -260,6 +265,4 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
     if (wake) host_sdl_wake_gdi_thread();
 }
 
-uint64_t host_gdi_frames_shown() {
-    return host.frames_shown.load();
-}
+uint64_t host_gdi_frames_shown() { return host.frames_shown.load(); }

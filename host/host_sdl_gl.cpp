@@ -19,8 +19,9 @@ bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size) 
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, accelerated);
-        host.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                                       width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        host.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                       SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height,
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (host.window != nullptr) host.gl_context = SDL_GL_CreateContext(host.window);
         if (host.gl_context != nullptr) break;
         std::snprintf(why, why_size, "%s", SDL_GetError());
@@ -32,7 +33,8 @@ bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size) 
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth_bits);
     SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &double_buffered);
     if (depth_bits < 16 || double_buffered == 0) {
-        std::snprintf(why, why_size, "the OpenGL context has %d depth bits and %s buffering (16 and double needed)",
+        std::snprintf(why, why_size,
+                      "the OpenGL context has %d depth bits and %s buffering (16 and double needed)",
                       depth_bits, double_buffered ? "double" : "single");
         host_sdl_close_window();
         return false;
@@ -52,8 +54,10 @@ void host_sdl_toggle_fullscreen() {
     const int display = SDL_GetWindowDisplayIndex(host.window);
     for (int i = 0; i < SDL_GetNumDisplayModes(display); i++) {
         SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != host.width || mode.h != host.height) continue;
-        if (SDL_SetWindowDisplayMode(host.window, &mode) == 0 && SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN) == 0) {
+        if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != host.width || mode.h != host.height)
+            continue;
+        if (SDL_SetWindowDisplayMode(host.window, &mode) == 0 &&
+            SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN) == 0) {
             host.fullscreen = true;
         } else {
             SDL_SetWindowFullscreen(host.window, 0);

@@ -18,7 +18,8 @@
 static bool x11_window(SDL_Window* window, Display** display, Window* x_window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
     *display = info.info.x11.display;
     *x_window = info.info.x11.window;
     return true;
@@ -33,8 +34,8 @@ static bool window_manager_running(Display* display) {
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const bool set = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                                        &after, &data) == Success &&
+    const bool set = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &count, &after, &data) == Success &&
                      count == 1;
     if (data != nullptr) XFree(data);
     return set;
@@ -53,7 +54,8 @@ void host_sdl_offer_wm_actions(SDL_Window* window, bool maximise_box) {
         hints[2] |= 64;
     }
     const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-    XChangeProperty(display, x_window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+    XChangeProperty(display, x_window, motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints), 5);
     XFlush(display);
 }
 
@@ -76,7 +78,8 @@ static void drop_wm_states(SDL_Window* window) {
         event.xclient.data.l[1] = static_cast<long>(pair[0]);
         event.xclient.data.l[2] = static_cast<long>(pair[1]);
         event.xclient.data.l[3] = 1;  // from a normal application
-        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
     }
     XFlush(display);
 }
@@ -108,8 +111,8 @@ void host_sdl_centre_frame(SDL_Window* window) {
         unsigned long count = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        const bool got = XGetWindowProperty(display_x, x_window, frame, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
-                                            &data) == Success &&
+        const bool got = XGetWindowProperty(display_x, x_window, frame, 0, 4, False, XA_CARDINAL, &type,
+                                            &format, &count, &after, &data) == Success &&
                          count == 4;
         if (got) std::memcpy(extents, data, sizeof extents);
         if (data != nullptr) XFree(data);

@@ -83,13 +83,14 @@ void host_select_driver(const char* name) {
 // ---- functions: messages -----------------------------------------------------------------------
 
 static bool extended_key(WPARAM key) {
-    return (key >= VK_F1 && key <= VK_F12) || key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT ||
-           key == VK_HOME || key == VK_END || key == VK_PRIOR || key == VK_NEXT || key == VK_INSERT || key == VK_DELETE;
+    return (key >= VK_F1 && key <= VK_F12) || key == VK_UP || key == VK_DOWN || key == VK_LEFT ||
+           key == VK_RIGHT || key == VK_HOME || key == VK_END || key == VK_PRIOR || key == VK_NEXT ||
+           key == VK_INSERT || key == VK_DELETE;
 }
 
 static int32_t modifiers_now() {
-    return (GetKeyState(VK_SHIFT) < 0 ? HOST_MOD_SHIFT : 0) | (GetKeyState(VK_CONTROL) < 0 ? HOST_MOD_CTRL : 0) |
-           (GetKeyState(VK_MENU) < 0 ? HOST_MOD_ALT : 0);
+    return (GetKeyState(VK_SHIFT) < 0 ? HOST_MOD_SHIFT : 0) |
+           (GetKeyState(VK_CONTROL) < 0 ? HOST_MOD_CTRL : 0) | (GetKeyState(VK_MENU) < 0 ? HOST_MOD_ALT : 0);
 }
 
 static void toggle_fullscreen() {
@@ -102,7 +103,9 @@ static void toggle_fullscreen() {
     DEVMODEA mode = {};
     mode.dmSize = sizeof mode;
     for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); i++) {
-        if (static_cast<int>(mode.dmPelsWidth) != host.width || static_cast<int>(mode.dmPelsHeight) != host.height) continue;
+        if (static_cast<int>(mode.dmPelsWidth) != host.width ||
+            static_cast<int>(mode.dmPelsHeight) != host.height)
+            continue;
         mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
         host.fullscreen = ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
         if (host.fullscreen) SetWindowPos(host.window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
@@ -113,7 +116,8 @@ static void toggle_fullscreen() {
 static void key_message(UINT message, WPARAM key, LPARAM flags) {
     const bool release = message == WM_KEYUP || message == WM_SYSKEYUP;
     const bool repeat = !release && (flags & (1 << 30)) != 0;
-    const int32_t scan = static_cast<int32_t>((flags >> 16) & 0xFF) + ((flags & (1 << 24)) ? HOST_SCAN_EXTENDED : 0);
+    const int32_t scan =
+        static_cast<int32_t>((flags >> 16) & 0xFF) + ((flags & (1 << 24)) ? HOST_SCAN_EXTENDED : 0);
     const HostKeyAction action = release ? host_key_release : repeat ? host_key_repeat : host_key_press;
     // Characters come with WM_CHAR; only function and navigation keys read as 255 + scan code.
     host_input_key(action, scan, 0, extended_key(key), modifiers_now());
@@ -125,7 +129,8 @@ static void char_message(WPARAM character) {
     if (MultiByteToWideChar(CP_ACP, 0, &ansi, 1, &wide, 1) != 1) return;
     char oem = 0;
     BOOL defaulted = FALSE;
-    if (WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, &wide, 1, &oem, 1, nullptr, &defaulted) == 1 && !defaulted) {
+    if (WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, &wide, 1, &oem, 1, nullptr, &defaulted) == 1 &&
+        !defaulted) {
         host_input_push_key(static_cast<unsigned char>(oem));
     }
 }
@@ -133,8 +138,10 @@ static void char_message(WPARAM character) {
 static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
         case WM_CLOSE: host_input_close_request(); return 0;  // the window stays open
-        case WM_KEYDOWN: case WM_KEYUP: key_message(message, w, l); return 0;
-        case WM_SYSKEYDOWN: case WM_SYSKEYUP:
+        case WM_KEYDOWN:
+        case WM_KEYUP: key_message(message, w, l); return 0;
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
             if (message == WM_SYSKEYDOWN && w == VK_RETURN && !(l & (1 << 30))) toggle_fullscreen();
             key_message(message, w, l);
             return 0;  // no system menu from Alt or F10, no close from Alt+F4
@@ -145,16 +152,21 @@ static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LP
                 toggle_fullscreen();
                 return 0;
             }
-            if ((w & 0xFFF0) == SC_KEYMENU || (w & 0xFFF0) == SC_SCREENSAVE || (w & 0xFFF0) == SC_MONITORPOWER) return 0;
+            if ((w & 0xFFF0) == SC_KEYMENU || (w & 0xFFF0) == SC_SCREENSAVE ||
+                (w & 0xFFF0) == SC_MONITORPOWER)
+                return 0;
             break;
-        case WM_SETFOCUS: case WM_KILLFOCUS:
-            host_input_push_event(message == WM_SETFOCUS ? HOST_EVENT_FOCUS_GAINED : HOST_EVENT_FOCUS_LOST, 0, 0, 0, 0);
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            host_input_push_event(message == WM_SETFOCUS ? HOST_EVENT_FOCUS_GAINED : HOST_EVENT_FOCUS_LOST, 0,
+                                  0, 0, 0);
             if (host.gdi_mode) InvalidateRect(window, nullptr, FALSE);  // the host's black surface again
             return 0;
         case WM_ACTIVATE:
             // Raised priority only while active; where the system refuses, it stays normal.
             if (host.gdi_mode && (host.flags & HOST_RAISED_PRIORITY)) {
-                SetThreadPriority(GetCurrentThread(), LOWORD(w) != WA_INACTIVE ? THREAD_PRIORITY_ABOVE_NORMAL : THREAD_PRIORITY_NORMAL);
+                SetThreadPriority(GetCurrentThread(), LOWORD(w) != WA_INACTIVE ? THREAD_PRIORITY_ABOVE_NORMAL
+                                                                               : THREAD_PRIORITY_NORMAL);
             }
             break;
         case WM_PAINT:
@@ -180,26 +192,39 @@ static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LP
                 host.tracking_mouse = TrackMouseEvent(&track) != 0;
                 host_input_push_event(HOST_EVENT_POINTER_ENTER, 0, 0, 0, 0);
             }
-            host_input_push_event(HOST_EVENT_MOUSE_MOVE, static_cast<int16_t>(LOWORD(l)), static_cast<int16_t>(HIWORD(l)),
+            host_input_push_event(HOST_EVENT_MOUSE_MOVE, static_cast<int16_t>(LOWORD(l)),
+                                  static_cast<int16_t>(HIWORD(l)),
                                   static_cast<int32_t>(w & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)), 0);
             return 0;
         case WM_MOUSELEAVE:
             host.tracking_mouse = false;
             host_input_push_event(HOST_EVENT_POINTER_LEAVE, 0, 0, 0, 0);
             return 0;
-        case WM_LBUTTONDOWN: case WM_MBUTTONDOWN: case WM_RBUTTONDOWN:
-        case WM_LBUTTONUP: case WM_MBUTTONUP: case WM_RBUTTONUP:
-        case WM_LBUTTONDBLCLK: case WM_MBUTTONDBLCLK: case WM_RBUTTONDBLCLK: {
+        case WM_LBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_MBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK: {
             const bool up = message == WM_LBUTTONUP || message == WM_MBUTTONUP || message == WM_RBUTTONUP;
-            const bool twice = message == WM_LBUTTONDBLCLK || message == WM_MBUTTONDBLCLK || message == WM_RBUTTONDBLCLK;
-            const int32_t button = (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_LBUTTONDBLCLK) ? 1
-                                   : (message == WM_MBUTTONDOWN || message == WM_MBUTTONUP || message == WM_MBUTTONDBLCLK) ? 2
-                                                                                                                              : 3;
-            host_input_push_event(up ? HOST_EVENT_BUTTON_UP : twice ? HOST_EVENT_DOUBLE_CLICK : HOST_EVENT_BUTTON_DOWN,
-                                  static_cast<int16_t>(LOWORD(l)), static_cast<int16_t>(HIWORD(l)), button, 0);
+            const bool twice =
+                message == WM_LBUTTONDBLCLK || message == WM_MBUTTONDBLCLK || message == WM_RBUTTONDBLCLK;
+            const int32_t button =
+                (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_LBUTTONDBLCLK)   ? 1
+                : (message == WM_MBUTTONDOWN || message == WM_MBUTTONUP || message == WM_MBUTTONDBLCLK) ? 2
+                                                                                                        : 3;
+            host_input_push_event(up      ? HOST_EVENT_BUTTON_UP
+                                  : twice ? HOST_EVENT_DOUBLE_CLICK
+                                          : HOST_EVENT_BUTTON_DOWN,
+                                  static_cast<int16_t>(LOWORD(l)), static_cast<int16_t>(HIWORD(l)), button,
+                                  0);
             return 0;
         }
-        case WM_MOUSEWHEEL: case WM_MOUSEHWHEEL: {
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL: {
             POINT at = {static_cast<int16_t>(LOWORD(l)), static_cast<int16_t>(HIWORD(l))};
             ScreenToClient(window, &at);
             host_input_push_event(message == WM_MOUSEWHEEL ? HOST_EVENT_WHEEL : HOST_EVENT_HWHEEL, at.x, at.y,
@@ -248,10 +273,11 @@ static bool create_window(int width, int height, uint32_t flags, char* why, size
     char first_title[HOST_TITLE_BYTES + 1];
     {
         std::lock_guard<std::mutex> hold(host.lock);
-        std::snprintf(first_title, sizeof first_title, "%s", host.title_given ? host.title : host.program_name);
+        std::snprintf(first_title, sizeof first_title, "%s",
+                      host.title_given ? host.title : host.program_name);
     }
-    host.window = CreateWindowExA(0, window_class.lpszClassName, first_title, style, x, y,
-                                  outer_width, outer_height, nullptr, nullptr, window_class.hInstance, nullptr);
+    host.window = CreateWindowExA(0, window_class.lpszClassName, first_title, style, x, y, outer_width,
+                                  outer_height, nullptr, nullptr, window_class.hInstance, nullptr);
     if (host.window == nullptr) {
         std::snprintf(why, why_size, "CreateWindow failed (error %lu)", GetLastError());
         return false;
@@ -271,12 +297,14 @@ static bool create_context(char* why, size_t why_size) {
     wanted.cDepthBits = 16;
     const int format = ChoosePixelFormat(host.dc, &wanted);
     PIXELFORMATDESCRIPTOR got = {};
-    if (format == 0 || !DescribePixelFormat(host.dc, format, sizeof got, &got) || !SetPixelFormat(host.dc, format, &got)) {
+    if (format == 0 || !DescribePixelFormat(host.dc, format, sizeof got, &got) ||
+        !SetPixelFormat(host.dc, format, &got)) {
         std::snprintf(why, why_size, "no OpenGL pixel format (error %lu)", GetLastError());
         return false;
     }
     if (got.cDepthBits < 16 || !(got.dwFlags & PFD_DOUBLEBUFFER)) {
-        std::snprintf(why, why_size, "the OpenGL pixel format has %d depth bits and %s buffering (16 and double needed)",
+        std::snprintf(why, why_size,
+                      "the OpenGL pixel format has %d depth bits and %s buffering (16 and double needed)",
                       got.cDepthBits, (got.dwFlags & PFD_DOUBLEBUFFER) ? "double" : "single");
         return false;
     }
@@ -335,7 +363,8 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
         fail_line(what, "a window is already open");
         return 1;
     }
-    if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) {
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 15 && depth != 16 && depth != 24 &&
+        depth != 32) {
         std::snprintf(why, sizeof why, "colour depth %d is not one of 1, 2, 4, 8, 15, 16, 24, 32", depth);
         fail_line(what, why);
         return 1;
@@ -380,9 +409,7 @@ void host_set_title(const char* text) {
     }
 }
 
-void* host_window_handle() {
-    return host.handle.load();
-}
+void* host_window_handle() { return host.handle.load(); }
 
 void host_present() {
     if (host.gdi_mode || host.window == nullptr) return;  // in GDI mode host.window is the window thread's

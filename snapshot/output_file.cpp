@@ -33,7 +33,8 @@ static bool follow_links(const char* path, std::string* target) {
         if (length < 0) return false;
         link[length] = 0;
         const size_t slash = at.rfind('/');
-        at = link[0] == '/' || slash == std::string::npos ? std::string(link) : at.substr(0, slash + 1) + link;
+        at =
+            link[0] == '/' || slash == std::string::npos ? std::string(link) : at.substr(0, slash + 1) + link;
     }
     errno = ELOOP;
     return false;

@@ -19,7 +19,8 @@ static EGLDisplay open_display() {
     auto get_platform_display =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (get_platform_display != nullptr) {
-        EGLDisplay display = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        EGLDisplay display =
+            get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
     }
     EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
@@ -33,8 +34,19 @@ bool offscreen_gl_open(int width, int height, char* why, size_t why_size) {
         std::snprintf(why, why_size, "no EGL display (error 0x%x)", eglGetError());
         return false;
     }
-    const EGLint config_wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                    EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 16, EGL_NONE};
+    const EGLint config_wanted[] = {EGL_SURFACE_TYPE,
+                                    EGL_PBUFFER_BIT,
+                                    EGL_RENDERABLE_TYPE,
+                                    EGL_OPENGL_BIT,
+                                    EGL_RED_SIZE,
+                                    8,
+                                    EGL_GREEN_SIZE,
+                                    8,
+                                    EGL_BLUE_SIZE,
+                                    8,
+                                    EGL_DEPTH_SIZE,
+                                    16,
+                                    EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(egl.display, config_wanted, &config, 1, &count) || count == 0) {
@@ -50,7 +62,8 @@ bool offscreen_gl_open(int width, int height, char* why, size_t why_size) {
         return false;
     }
     egl.context = eglCreateContext(egl.display, config, EGL_NO_CONTEXT, nullptr);
-    if (egl.context == EGL_NO_CONTEXT || !eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context)) {
+    if (egl.context == EGL_NO_CONTEXT ||
+        !eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context)) {
         std::snprintf(why, why_size, "no OpenGL context (error 0x%x)", eglGetError());
         offscreen_gl_close();
         return false;

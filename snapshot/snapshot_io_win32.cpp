@@ -26,8 +26,9 @@ bool offscreen_gl_open(int width, int height, char* why, size_t why_size) {
     RegisterClassA(&window_class);
     RECT frame = {0, 0, width, height};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    wgl.window = CreateWindowExA(0, window_class.lpszClassName, "treeview_snapshot", WS_OVERLAPPEDWINDOW, 0, 0,
-                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, window_class.hInstance,
+    wgl.window = CreateWindowExA(0, window_class.lpszClassName, "treeview_snapshot", WS_OVERLAPPEDWINDOW, 0,
+                                 0, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                                 window_class.hInstance,
                                  nullptr);  // never shown
     wgl.dc = wgl.window != nullptr ? GetDC(wgl.window) : nullptr;
     PIXELFORMATDESCRIPTOR wanted = {};
@@ -39,9 +40,10 @@ bool offscreen_gl_open(int width, int height, char* why, size_t why_size) {
     wanted.cDepthBits = 16;
     const int format = wgl.dc != nullptr ? ChoosePixelFormat(wgl.dc, &wanted) : 0;
     PIXELFORMATDESCRIPTOR got = {};
-    if (format == 0 || !DescribePixelFormat(wgl.dc, format, sizeof got, &got) || !SetPixelFormat(wgl.dc, format, &got) ||
-        got.cDepthBits < 16) {
-        std::snprintf(why, why_size, "no OpenGL pixel format with a depth buffer (error %lu)", GetLastError());
+    if (format == 0 || !DescribePixelFormat(wgl.dc, format, sizeof got, &got) ||
+        !SetPixelFormat(wgl.dc, format, &got) || got.cDepthBits < 16) {
+        std::snprintf(why, why_size, "no OpenGL pixel format with a depth buffer (error %lu)",
+                      GetLastError());
         offscreen_gl_close();
         return false;
     }
@@ -73,7 +75,8 @@ static bool say(char* why, size_t why_size, const char* path) {
 
 // A device (NUL, a console, a pipe) is written in place; a disk file is replaced.
 static bool is_device(const char* path) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool device = GetFileType(file) != FILE_TYPE_DISK;
     CloseHandle(file);
@@ -98,7 +101,8 @@ static std::string temporary_beside(const char* path) {
 bool output_writable(const char* path, char* why, size_t why_size) {
     if (is_device(path)) return true;
     const std::string probe = temporary_beside(path);
-    HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE file =
+        CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) return say(why, why_size, path);
     CloseHandle(file);
     return true;
@@ -106,13 +110,15 @@ bool output_writable(const char* path, char* why, size_t why_size) {
 
 bool write_output(const char* path, const uint8_t* bytes, size_t size, char* why, size_t why_size) {
     if (is_device(path)) {
-        HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
         const bool ok = file != INVALID_HANDLE_VALUE && write_handle(file, bytes, size);
         if (file != INVALID_HANDLE_VALUE && !CloseHandle(file)) return say(why, why_size, path);
         return ok || say(why, why_size, path);
     }
     const std::string temporary = temporary_beside(path);
-    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool ok = file != INVALID_HANDLE_VALUE && write_handle(file, bytes, size) && FlushFileBuffers(file);
     if (file != INVALID_HANDLE_VALUE) ok = CloseHandle(file) && ok;
     if (!ok || !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -50,7 +50,8 @@ int parse_frame(const char* text) {
     int frame = 0;
     const char* end = text + std::strlen(text);
     const auto [at, error] = std::from_chars(text, end, frame);
-    if (text[0] < '0' || text[0] > '9' || error != std::errc() || at != end || frame < 1 || frame > MAX_FRAME) {
+    if (text[0] < '0' || text[0] > '9' || error != std::errc() || at != end || frame < 1 ||
+        frame > MAX_FRAME) {
         fail(2, true, "FRAME '%s' is not a whole number from 1 to 1000000", text);
     }
     return frame;
@@ -76,8 +77,8 @@ void advance_clock(const TreeVariant& variant, int frame) {
         if (terminal && (done & 255) == 0) {
             const double now = seconds_now();
             if (now - start > 2.0 && now - last_report > 0.5) {
-                std::fprintf(stderr, "\rtreeview_snapshot: advancing the clock, frame %d of %d (%d%%)", done, frame,
-                             static_cast<int>(100.0 * done / frame));
+                std::fprintf(stderr, "\rtreeview_snapshot: advancing the clock, frame %d of %d (%d%%)", done,
+                             frame, static_cast<int>(100.0 * done / frame));
                 last_report = now;
                 reported = true;
             }
@@ -97,7 +98,8 @@ SquareWriter writer;
 
 void put_number(float value) {
     writer.buffer[writer.used++] = ' ';
-    const auto [end, error] = std::to_chars(writer.buffer + writer.used, writer.buffer + sizeof writer.buffer, value);
+    const auto [end, error] =
+        std::to_chars(writer.buffer + writer.used, writer.buffer + sizeof writer.buffer, value);
     (void)error;
     writer.used = static_cast<size_t>(end - writer.buffer);
 }
@@ -119,14 +121,17 @@ int print_squares(Viewer viewer, int frame) {
     const TreeVariant& variant = viewer == viewer_gl ? OPENGL_TREE_VARIANT : GDI_TREE_VARIANT;
     advance_clock(variant, frame);
     if (viewer == viewer_gl) {
-        generate_tree<OPENGL_TREE_VARIANT, write_square>(static_cast<void*>(nullptr), variant.base_start.x, variant.base_start.y,
-                                                     variant.base_end.x, variant.base_end.y, variant.depth);
+        generate_tree<OPENGL_TREE_VARIANT, write_square>(static_cast<void*>(nullptr), variant.base_start.x,
+                                                         variant.base_start.y, variant.base_end.x,
+                                                         variant.base_end.y, variant.depth);
     } else {
-        generate_tree<GDI_TREE_VARIANT, write_square>(static_cast<void*>(nullptr), variant.base_start.x, variant.base_start.y,
-                                                      variant.base_end.x, variant.base_end.y, variant.depth);
+        generate_tree<GDI_TREE_VARIANT, write_square>(static_cast<void*>(nullptr), variant.base_start.x,
+                                                      variant.base_start.y, variant.base_end.x,
+                                                      variant.base_end.y, variant.depth);
     }
     std::fwrite(writer.buffer, 1, writer.used, stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail(1, false, "cannot write the squares: %s", std::strerror(errno));
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        fail(1, false, "cannot write the squares: %s", std::strerror(errno));
     return 0;
 }
 
@@ -137,8 +142,8 @@ bool draw_gl(int frame, std::vector<uint8_t>* rgb, char* why, size_t why_size) {
     setup_gl_state(OPENGL_WINDOW_WIDTH, OPENGL_WINDOW_HEIGHT);
     advance_clock(OPENGL_TREE_VARIANT, frame);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw_tree(static_cast<void*>(nullptr), OPENGL_TREE_VARIANT.base_start.x, OPENGL_TREE_VARIANT.base_start.y, OPENGL_TREE_VARIANT.base_end.x,
-              OPENGL_TREE_VARIANT.base_end.y, OPENGL_TREE_DEPTH);
+    draw_tree(static_cast<void*>(nullptr), OPENGL_TREE_VARIANT.base_start.x, OPENGL_TREE_VARIANT.base_start.y,
+              OPENGL_TREE_VARIANT.base_end.x, OPENGL_TREE_VARIANT.base_end.y, OPENGL_TREE_DEPTH);
     glFinish();
     std::vector<uint8_t> bottom_up(static_cast<size_t>(OPENGL_WINDOW_WIDTH) * OPENGL_WINDOW_HEIGHT * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -152,7 +157,8 @@ bool draw_gl(int frame, std::vector<uint8_t>* rgb, char* why, size_t why_size) {
     const size_t row = static_cast<size_t>(OPENGL_WINDOW_WIDTH) * 3;
     rgb->resize(bottom_up.size());
     for (int y = 0; y < OPENGL_WINDOW_HEIGHT; y++) {
-        std::memcpy(rgb->data() + static_cast<size_t>(y) * row, bottom_up.data() + static_cast<size_t>(OPENGL_WINDOW_HEIGHT - 1 - y) * row, row);
+        std::memcpy(rgb->data() + static_cast<size_t>(y) * row,
+                    bottom_up.data() + static_cast<size_t>(OPENGL_WINDOW_HEIGHT - 1 - y) * row, row);
     }
     return true;
 }
@@ -161,12 +167,13 @@ bool draw_gdi(int frame, std::vector<uint8_t>* rgb, char* why, size_t why_size) 
     // As the viewer makes it from its window's DC; a memory DC would give a one-bit bitmap.
     HDC screen_dc = GetDC(nullptr);
     GdiCanvas canvas = create_canvas(screen_dc);
-    bool ready = canvas.saved_bitmap != nullptr && canvas.saved_brush != nullptr && canvas.saved_pen != nullptr;
+    bool ready =
+        canvas.saved_bitmap != nullptr && canvas.saved_brush != nullptr && canvas.saved_pen != nullptr;
     if (ready) {
         advance_clock(GDI_TREE_VARIANT, frame);
         clear_canvas(canvas.dc);
-        draw_tree(canvas.dc, GDI_TREE_VARIANT.base_start.x, GDI_TREE_VARIANT.base_start.y, GDI_TREE_VARIANT.base_end.x,
-                  GDI_TREE_VARIANT.base_end.y, GDI_TREE_VARIANT.depth);
+        draw_tree(canvas.dc, GDI_TREE_VARIANT.base_start.x, GDI_TREE_VARIANT.base_start.y,
+                  GDI_TREE_VARIANT.base_end.x, GDI_TREE_VARIANT.base_end.y, GDI_TREE_VARIANT.depth);
         // Read only now: where the real GDI serves it, this is a copy, not the live bitmap.
         int width = 0;
         int height = 0;
@@ -181,7 +188,8 @@ bool draw_gdi(int frame, std::vector<uint8_t>* rgb, char* why, size_t why_size) 
             }
         }
     }
-    if (!ready) std::snprintf(why, why_size, "cannot create the %d x %d canvas", GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
+    if (!ready)
+        std::snprintf(why, why_size, "cannot create the %d x %d canvas", GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
     release_canvas(&canvas, nullptr, screen_dc);
     return ready;
 }
@@ -197,7 +205,8 @@ int snapshot(Viewer viewer, int frame, const char* path) {
     check_output(path);
     std::vector<uint8_t> rgb;
     char why[512] = "";
-    const bool drawn = viewer == viewer_gl ? draw_gl(frame, &rgb, why, sizeof why) : draw_gdi(frame, &rgb, why, sizeof why);
+    const bool drawn =
+        viewer == viewer_gl ? draw_gl(frame, &rgb, why, sizeof why) : draw_gdi(frame, &rgb, why, sizeof why);
     if (!drawn) fail(1, false, "cannot draw the frame: %s", why);
     const int width = viewer == viewer_gl ? OPENGL_WINDOW_WIDTH : GDI_WINDOW_WIDTH;
     const int height = viewer == viewer_gl ? OPENGL_WINDOW_HEIGHT : GDI_WINDOW_HEIGHT;
@@ -208,7 +217,8 @@ int snapshot(Viewer viewer, int frame, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--squares") == 0) return print_squares(parse_viewer(argv[2]), parse_frame(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--squares") == 0)
+        return print_squares(parse_viewer(argv[2]), parse_frame(argv[3]));
     if (argc == 4 && argv[1][0] != '-') return snapshot(parse_viewer(argv[1]), parse_frame(argv[2]), argv[3]);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(USAGE, stdout);

@@ -58,7 +58,8 @@ TEST(FastTrig, PackedLanesGiveTheTableToTheBit) {
     for (const char* lanes : {"scalar", "sse2", "avx2", "avx512", "neon"}) {
         std::vector<double> sine(x.size());
         std::vector<double> cosine(x.size());
-        if (!tree_levels_trig(lanes, x.data(), sine.data(), cosine.data(), static_cast<uint32_t>(x.size()))) continue;
+        if (!tree_levels_trig(lanes, x.data(), sine.data(), cosine.data(), static_cast<uint32_t>(x.size())))
+            continue;
         tried++;
         for (size_t i = 0; i < x.size(); i++) {
             EXPECT_EQ(bits(sine[i]), bits(TRIG_TABLE[i].sin)) << lanes << " sin " << x[i];
@@ -104,8 +105,8 @@ template <const TreeVariant& variant>
 std::vector<Square> frame() {
     std::vector<Square> squares;
     squares.reserve(size_t{1} << (variant.depth + 1));
-    generate_tree<variant, record_square>(&squares, variant.base_start.x, variant.base_start.y, variant.base_end.x,
-                                          variant.base_end.y, variant.depth);
+    generate_tree<variant, record_square>(&squares, variant.base_start.x, variant.base_start.y,
+                                          variant.base_end.x, variant.base_end.y, variant.depth);
     return squares;
 }
 
@@ -176,8 +177,9 @@ TEST(Generator, CallsPerFrameAtEveryDepth) {
         uint8_t depth;
         uint32_t calls;
     };
-    const Row rows[] = {{0, 1},           {11, 4095},       {16, 131071},     {30, 2147483647u},
-                        {31, 4294967295u}, {32, UINT32_MAX}, {63, UINT32_MAX}, {255, UINT32_MAX}};
+    const Row rows[] = {
+        {0, 1},           {11, 4095},       {16, 131071},     {30, 2147483647u}, {31, 4294967295u},
+        {32, UINT32_MAX}, {63, UINT32_MAX}, {255, UINT32_MAX}};
     for (const Row& row : rows) {
         TreeVariant variant = OPENGL_TREE_VARIANT;
         variant.depth = row.depth;  // a run-time depth: the shift must be bounded (UBSan checks it)
@@ -185,7 +187,8 @@ TEST(Generator, CallsPerFrameAtEveryDepth) {
         variant.depth = depth;
         EXPECT_EQ(tree_calls_per_frame(variant), row.calls) << int(row.depth);
     }
-    static_assert(tree_calls_per_frame(OPENGL_TREE_VARIANT) == 131071 && tree_calls_per_frame(GDI_TREE_VARIANT) == 4095);
+    static_assert(tree_calls_per_frame(OPENGL_TREE_VARIANT) == 131071 &&
+                  tree_calls_per_frame(GDI_TREE_VARIANT) == 4095);
 }
 
 TEST(Generator, DepthZeroEmitsOneSquareAndAdvancesTheClockOnce) {

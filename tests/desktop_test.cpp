@@ -30,8 +30,14 @@ struct Case {
 const Case CASES[] = {
     {"openbox", {"openbox", "--sm-disable"}, "treeview_gl", TREEVIEW_GL_PATH},
     {"openbox", {"openbox", "--sm-disable"}, "treeview_gdi", TREEVIEW_GDI_PATH},
-    {"xfwm4", {"dbus-launch", "--exit-with-session", "xfwm4", "--compositor=on", "--sm-client-disable"}, "treeview_gl", TREEVIEW_GL_PATH},
-    {"xfwm4", {"dbus-launch", "--exit-with-session", "xfwm4", "--compositor=on", "--sm-client-disable"}, "treeview_gdi", TREEVIEW_GDI_PATH},
+    {"xfwm4",
+     {"dbus-launch", "--exit-with-session", "xfwm4", "--compositor=on", "--sm-client-disable"},
+     "treeview_gl",
+     TREEVIEW_GL_PATH},
+    {"xfwm4",
+     {"dbus-launch", "--exit-with-session", "xfwm4", "--compositor=on", "--sm-client-disable"},
+     "treeview_gdi",
+     TREEVIEW_GDI_PATH},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.desktop << "/" << c.viewer; }
@@ -50,8 +56,9 @@ bool manager_ready(Display* display, double timeout_seconds) {
         unsigned long count = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        const bool set = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                            &count, &after, &data) == Success && count == 1;
+        const bool set = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                            XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                         count == 1;
         if (data != nullptr) XFree(data);
         if (set) return true;
         pause_for(0.1);
@@ -68,14 +75,17 @@ protected:
     Window window = 0;
 
     void SetUp() override {
-        for (const std::string& program : {GetParam().manager[0], std::string("wmctrl"), std::string("xdotool")}) {
+        for (const std::string& program :
+             {GetParam().manager[0], std::string("wmctrl"), std::string("xdotool")}) {
             if (!on_path(program)) GTEST_SKIP() << program << " is not installed";
         }
         ASSERT_TRUE(xsession_start(&session, server_args()));
         const std::vector<std::string> args(GetParam().manager.begin() + 1, GetParam().manager.end());
         ASSERT_TRUE(child_start(&manager, GetParam().manager[0], {"DISPLAY=" + session.display_name}, args));
-        ASSERT_TRUE(manager_ready(session.display, 20.0)) << GetParam().desktop << " did not start: " << child_stderr(&manager);
-        ASSERT_TRUE(child_start(&viewer, GetParam().path, {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+        ASSERT_TRUE(manager_ready(session.display, 20.0))
+            << GetParam().desktop << " did not start: " << child_stderr(&manager);
+        ASSERT_TRUE(child_start(&viewer, GetParam().path,
+                                {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
         window = find_window_of(session.display, viewer.pid, 30.0);
         ASSERT_NE(window, 0u) << child_stderr(&viewer);
         pause_for(1.0);
@@ -118,10 +128,14 @@ TEST_P(Desktop, ManagerRequestsKeepTheSizeAndThePictureMoving) {
     wmctrl("-b remove,maximized_vert,maximized_horz");
 
     // Minimised and back: still drawing.
-    ASSERT_EQ(std::system(("DISPLAY=" + session.display_name + " xdotool windowminimize " + std::to_string(window)).c_str()), 0);
+    ASSERT_EQ(
+        std::system(("DISPLAY=" + session.display_name + " xdotool windowminimize " + std::to_string(window))
+                        .c_str()),
+        0);
     pause_for(0.8);
-    ASSERT_EQ(std::system(("DISPLAY=" + session.display_name + " xdotool windowactivate --sync " + std::to_string(window) +
-                           " >/dev/null 2>&1 || DISPLAY=" + session.display_name + " xdotool windowmap " + std::to_string(window))
+    ASSERT_EQ(std::system(("DISPLAY=" + session.display_name + " xdotool windowactivate --sync " +
+                           std::to_string(window) + " >/dev/null 2>&1 || DISPLAY=" + session.display_name +
+                           " xdotool windowmap " + std::to_string(window))
                               .c_str()),
               0);
     pause_for(1.0);
@@ -158,7 +172,9 @@ TEST_P(Desktop, AdvertisesItsFixedSize) {
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(session.display, window, motif, 0, 5, False, motif, &type, &format, &count, &after, &data), Success);
+    ASSERT_EQ(XGetWindowProperty(session.display, window, motif, 0, 5, False, motif, &type, &format, &count,
+                                 &after, &data),
+              Success);
     ASSERT_EQ(count, 5u) << "no Motif hints";
     const long* words = reinterpret_cast<const long*>(data);
     const long flags = words[0];
@@ -177,21 +193,25 @@ TEST_P(Desktop, AdvertisesItsFixedSize) {
 // its title bar on the screen; what does not fit is at the bottom.
 class SmallScreen : public Desktop {
 protected:
-    std::vector<std::string> server_args() const override { return {"-screen", "0", "1280x720x24", "+extension", "GLX"}; }
+    std::vector<std::string> server_args() const override {
+        return {"-screen", "0", "1280x720x24", "+extension", "GLX"};
+    }
 };
 
 TEST_P(SmallScreen, FrameCentredWithItsTitleBarOnScreen) {
     Window child = 0;
     int x = 0;
     int y = 0;
-    ASSERT_TRUE(XTranslateCoordinates(session.display, window, DefaultRootWindow(session.display), 0, 0, &x, &y, &child));
+    ASSERT_TRUE(XTranslateCoordinates(session.display, window, DefaultRootWindow(session.display), 0, 0, &x,
+                                      &y, &child));
     const Atom extents_atom = XInternAtom(session.display, "_NET_FRAME_EXTENTS", False);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(session.display, window, extents_atom, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data),
+    ASSERT_EQ(XGetWindowProperty(session.display, window, extents_atom, 0, 4, False, XA_CARDINAL, &type,
+                                 &format, &count, &after, &data),
               Success);
     ASSERT_EQ(count, 4u);
     long extents[4];
@@ -203,15 +223,18 @@ TEST_P(SmallScreen, FrameCentredWithItsTitleBarOnScreen) {
     EXPECT_GE(frame_top, 0) << "the title bar is off the screen";
     EXPECT_LE(frame_top, 1);
     EXPECT_GE(frame_left, 0);
-    EXPECT_LE(std::labs(frame_left - (1280 - frame_right)), 1) << "not centred: " << frame_left << " left, " << 1280 - frame_right << " right";
+    EXPECT_LE(std::labs(frame_left - (1280 - frame_right)), 1)
+        << "not centred: " << frame_left << " left, " << 1280 - frame_right << " right";
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, SmallScreen, ::testing::Values(CASES[0], CASES[1]), [](const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.desktop) + "_" + info.param.viewer;
-});
+INSTANTIATE_TEST_SUITE_P(Managers, SmallScreen, ::testing::Values(CASES[0], CASES[1]),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.desktop) + "_" + info.param.viewer;
+                         });
 
-INSTANTIATE_TEST_SUITE_P(Managers, Desktop, ::testing::ValuesIn(CASES), [](const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.desktop) + "_" + info.param.viewer;
-});
+INSTANTIATE_TEST_SUITE_P(Managers, Desktop, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.desktop) + "_" + info.param.viewer;
+                         });
 
 }  // namespace

@@ -21,14 +21,14 @@ namespace {
 int failures = 0;
 XSession session = {};  // the test's own connection, for input and reading the window
 
-#define CHECK(condition, ...)                                             \
-    do {                                                                  \
-        if (!(condition)) {                                               \
-            failures++;                                                   \
+#define CHECK(condition, ...)                                                                  \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            failures++;                                                                        \
             std::fprintf(stderr, "%s:%d: check failed: %s: ", __FILE__, __LINE__, #condition); \
-            std::fprintf(stderr, __VA_ARGS__);                            \
-            std::fprintf(stderr, "\n");                                   \
-        }                                                                 \
+            std::fprintf(stderr, __VA_ARGS__);                                                 \
+            std::fprintf(stderr, "\n");                                                        \
+        }                                                                                      \
     } while (0)
 
 std::vector<WindowEvent> drain_for(double seconds) {
@@ -95,7 +95,8 @@ void run() {
     }
     CHECK(keys.size() == 2, "%zu key events", keys.size());
     if (keys.size() == 2) {
-        CHECK(keys[0].type == HOST_EVENT_KEY_DOWN && keys[0].data[0] == 0x1E, "first %d %d", keys[0].type, keys[0].data[0]);
+        CHECK(keys[0].type == HOST_EVENT_KEY_DOWN && keys[0].data[0] == 0x1E, "first %d %d", keys[0].type,
+              keys[0].data[0]);
         CHECK(keys[1].type == HOST_EVENT_KEY_OTHER && keys[1].data[3] == 1, "then %d", keys[1].type);
     }
     CHECK(std::string(host_read_key()) == "a", "key buffer");
@@ -106,7 +107,9 @@ void run() {
     drain_for(0.3);
     XWindowAttributes where;
     XGetWindowAttributes(session.display, window, &where);
-    for (int i = 0; i < 300; i++) XTestFakeMotionEvent(session.display, -1, where.x + 10 + i % 200, where.y + 10 + i / 200, CurrentTime);
+    for (int i = 0; i < 300; i++)
+        XTestFakeMotionEvent(session.display, -1, where.x + 10 + i % 200, where.y + 10 + i / 200,
+                             CurrentTime);
     XSync(session.display, False);
     usleep(500000);
     std::vector<WindowEvent> moves;
@@ -116,7 +119,8 @@ void run() {
     bool in_order = true;
     for (size_t i = 1; i < moves.size(); i++) {
         if (moves[i].type == HOST_EVENT_MOUSE_MOVE && moves[i - 1].type == HOST_EVENT_MOUSE_MOVE &&
-            moves[i].data[0] + moves[i].data[1] * 1000 <= moves[i - 1].data[0] + moves[i - 1].data[1] * 1000) {
+            moves[i].data[0] + moves[i].data[1] * 1000 <=
+                moves[i - 1].data[0] + moves[i - 1].data[1] * 1000) {
             in_order = false;
         }
     }

@@ -63,18 +63,27 @@ TEST(GdiFill, SmallFiguresPixelForPixel) {
         const char* expected;
     };
     const Case cases[] = {
-        {"axis square: left and top edges in, right and bottom out", {{1, 1}, {4, 1}, {4, 3}, {1, 3}},
+        {"axis square: left and top edges in, right and bottom out",
+         {{1, 1}, {4, 1}, {4, 3}, {1, 3}},
          "......\n.###..\n.###..\n......\n......\n"},
-        {"the same square the other way round", {{1, 3}, {4, 3}, {4, 1}, {1, 1}},
+        {"the same square the other way round",
+         {{1, 3}, {4, 3}, {4, 1}, {1, 1}},
          "......\n.###..\n.###..\n......\n......\n"},
-        {"diamond: the top apex and right-hand edge points stay out", {{3, 0}, {5, 2}, {3, 4}, {1, 2}},
+        {"diamond: the top apex and right-hand edge points stay out",
+         {{3, 0}, {5, 2}, {3, 4}, {1, 2}},
          "......\n..##..\n.####.\n..##..\n......\n"},
-        {"bow tie crossing itself", {{0, 0}, {6, 4}, {6, 0}, {0, 4}},
+        {"bow tie crossing itself",
+         {{0, 0}, {6, 4}, {6, 0}, {0, 4}},
          "......\n##...#\n######\n##...#\n......\n"},
-        {"a figure doubled over itself cancels by even-odd", {{1, 1}, {4, 1}, {4, 3}, {1, 3}, {1, 1}, {4, 1}, {4, 3}, {1, 3}},
+        {"a figure doubled over itself cancels by even-odd",
+         {{1, 1}, {4, 1}, {4, 3}, {1, 3}, {1, 1}, {4, 1}, {4, 3}, {1, 3}},
          "......\n......\n......\n......\n......\n"},
         {"degenerate: a line has no inside", {{1, 1}, {5, 3}}, "......\n......\n......\n......\n......\n"},
-        {"far outside on every side is clipped", {{-2000000000, -2000000000}, {2000000000, -2000000000}, {2000000000, 2000000000}, {-2000000000, 2000000000}},
+        {"far outside on every side is clipped",
+         {{-2000000000, -2000000000},
+          {2000000000, -2000000000},
+          {2000000000, 2000000000},
+          {-2000000000, 2000000000}},
          "######\n######\n######\n######\n######\n"},
     };
     for (const Case& c : cases) {
@@ -202,8 +211,9 @@ TEST(GdiBitBlt, OverlappingCopiesWithinOneBitmapAreAsIfThroughATemporary) {
         int dx;
         int dy;
     };
-    const Case cases[] = {{"down", 0, 1},      {"up", 0, -1},       {"right", 1, 0},    {"left", -1, 0},
-                          {"down-right", 2, 1}, {"down-left", -1, 2}, {"up-right", 1, -2}, {"up-left", -2, -1}};
+    const Case cases[] = {{"down", 0, 1},      {"up", 0, -1},        {"right", 1, 0},
+                          {"left", -1, 0},     {"down-right", 2, 1}, {"down-left", -1, 2},
+                          {"up-right", 1, -2}, {"up-left", -2, -1}};
     constexpr int W = 7;
     constexpr int H = 6;
     for (const Case& c : cases) {
@@ -212,7 +222,8 @@ TEST(GdiBitBlt, OverlappingCopiesWithinOneBitmapAreAsIfThroughATemporary) {
         int width = 0;
         int height = 0;
         auto* pixels = const_cast<uint32_t*>(gdi_bitmap_pixels(canvas.dc, &width, &height));
-        for (int i = 0; i < W * H; i++) pixels[i] = static_cast<uint32_t>(i + 1);  // every pixel its own value
+        for (int i = 0; i < W * H; i++)
+            pixels[i] = static_cast<uint32_t>(i + 1);  // every pixel its own value
         const std::vector<uint32_t> before(pixels, pixels + W * H);
         // The 4 x 3 block at (2, 2) copied by (dx, dy).
         ASSERT_TRUE(BitBlt(canvas.dc, 2 + c.dx, 2 + c.dy, 4, 3, canvas.dc, 2, 2, SRCCOPY));
@@ -221,7 +232,8 @@ TEST(GdiBitBlt, OverlappingCopiesWithinOneBitmapAreAsIfThroughATemporary) {
             for (int x = 0; x < 4; x++) {
                 const int tx = 2 + c.dx + x;
                 const int ty = 2 + c.dy + y;
-                if (tx >= 0 && tx < W && ty >= 0 && ty < H) expected[ty * W + tx] = before[(2 + y) * W + 2 + x];
+                if (tx >= 0 && tx < W && ty >= 0 && ty < H)
+                    expected[ty * W + tx] = before[(2 + y) * W + 2 + x];
             }
         }
         EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + W * H), expected);

@@ -24,10 +24,23 @@ TEST(GdiCoordinate, NearestWithTiesToEven) {
     const struct {
         float in;
         int32_t out;
-    } rows[] = {{600.5f, 600}, {601.5f, 602}, {-0.5f, 0}, {-1.5f, -2}, {std::nextafter(599.5f, 0.0f), 599}, {std::nextafter(600.5f, 601.0f), 601}, {0.0f, 0},
-                {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}, {2147483520.0f, 2147483520}, {-2147483648.0f, INT32_MIN},
-                {8388607.5f, 8388608}, {4194302.5f, 4194302}, {-4194302.5f, -4194302}, {std::nanf(""), INT32_MIN},
-                {std::numeric_limits<float>::infinity(), INT32_MAX}, {-std::numeric_limits<float>::infinity(), INT32_MIN}};
+    } rows[] = {{600.5f, 600},
+                {601.5f, 602},
+                {-0.5f, 0},
+                {-1.5f, -2},
+                {std::nextafter(599.5f, 0.0f), 599},
+                {std::nextafter(600.5f, 601.0f), 601},
+                {0.0f, 0},
+                {3e9f, INT32_MAX},
+                {-3e9f, INT32_MIN},
+                {2147483520.0f, 2147483520},
+                {-2147483648.0f, INT32_MIN},
+                {8388607.5f, 8388608},
+                {4194302.5f, 4194302},
+                {-4194302.5f, -4194302},
+                {std::nanf(""), INT32_MIN},
+                {std::numeric_limits<float>::infinity(), INT32_MAX},
+                {-std::numeric_limits<float>::infinity(), INT32_MIN}};
     for (const auto& row : rows) EXPECT_EQ(gdi_coordinate(row.in), row.out) << row.in;
 }
 
@@ -98,12 +111,9 @@ int count(const std::string& text, const std::string& what) {
 }
 
 TEST_F(GdiViewerLoop, OneEventAPassAndOnlyKeyDownOrCloseEnds) {
-    scripted_events = {{HOST_EVENT_MOUSE_MOVE, {1, 2, 0, 0}},
-                       {HOST_EVENT_KEY_REPEAT, {0x1E, 0, 0, 0}},
-                       {HOST_EVENT_KEY_OTHER, {0x1E, 0, 0, 1}},
-                       {HOST_EVENT_FOCUS_LOST, {0, 0, 0, 0}},
-                       {HOST_EVENT_KEY_DOWN, {0x1E, 0, 0, 0}},
-                       {HOST_EVENT_CLOSE, {0, 0, 0, 0}}};
+    scripted_events = {{HOST_EVENT_MOUSE_MOVE, {1, 2, 0, 0}},   {HOST_EVENT_KEY_REPEAT, {0x1E, 0, 0, 0}},
+                       {HOST_EVENT_KEY_OTHER, {0x1E, 0, 0, 1}}, {HOST_EVENT_FOCUS_LOST, {0, 0, 0, 0}},
+                       {HOST_EVENT_KEY_DOWN, {0x1E, 0, 0, 0}},  {HOST_EVENT_CLOSE, {0, 0, 0, 0}}};
     const std::string log = run(0, 0);
     ASSERT_EQ(log.rfind(START_UP, 0), 0u) << log;
     const std::string pass = "blit 0 0 1200 700\n";
@@ -125,7 +135,8 @@ TEST_F(GdiViewerLoop, PassesOf14msShow70OnThe71stPass) {
     scripted_clock.push_back(1.0);  // the fresh reading after the caption is set
     for (int pass = 72; pass <= 80; pass++) scripted_clock.push_back(1.0 + 0.014 * (pass - 71));
     // End on the 72nd pass: 71 passes find nothing, then a key press.
-    for (int pass = 1; pass <= 71; pass++) scripted_events.push_back({HOST_EVENT_MOUSE_MOVE, {pass, 0, 0, 0}});
+    for (int pass = 1; pass <= 71; pass++)
+        scripted_events.push_back({HOST_EVENT_MOUSE_MOVE, {pass, 0, 0, 0}});
     scripted_events.push_back({HOST_EVENT_KEY_DOWN, {0x1E, 0, 0, 0}});
     const std::string log = run(0, 0);
     EXPECT_EQ(count(log, "title "), 2);

@@ -27,7 +27,8 @@ TEST_F(GdiWindow, CaptionBeforeAndAfterTheFirstUpdate) {
     start();
     const std::string caption = expect_gdi_captions(3.0);
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(caption, match, std::regex("GDI Verdalune v2\\.5 / FPS: (0|[1-9][0-9]*)"))) << caption;
+    ASSERT_TRUE(std::regex_match(caption, match, std::regex("GDI Verdalune v2\\.5 / FPS: (0|[1-9][0-9]*)")))
+        << caption;
     std::cout << "caption after 2.5 s: " << caption << "\n";
     EXPECT_LT(std::stoi(match[1]), 100) << "the 10 ms pause caps a window below 100 passes";
     send_key(session.display, window, XK_a);
@@ -92,12 +93,11 @@ TEST_F(GdiWindow, CloseRequestEndsIt) {
 }
 
 TEST(GdiNoDisplay, SaysWhyAndEndsWithStatusOne) {
-    EXPECT_EQ(expect_window_failure(TREEVIEW_GDI_PATH, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
-              "treeview_gdi: cannot open the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+    EXPECT_EQ(
+        expect_window_failure(TREEVIEW_GDI_PATH, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
+        "treeview_gdi: cannot open the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return xsession_test_main(argc, argv);
-}
+int main(int argc, char** argv) { return xsession_test_main(argc, argv); }

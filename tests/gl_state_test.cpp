@@ -119,7 +119,8 @@ TEST(GlState, SnapshotEqualsTheWindowsBackBuffer) {
     for (int y = 0; y < 700; y++) {
         for (int x = 0; x < 1200; x++) {
             const unsigned char* p = &back[(static_cast<size_t>(699 - y) * 1200 + x) * 3];
-            const uint32_t pixel = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+            const uint32_t pixel =
+                static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
             different += pixel != image.rgb[static_cast<size_t>(y) * 1200 + x];
         }
     }
@@ -160,7 +161,10 @@ TEST(GlState, LineSmoothingChangesNoPixelOnLlvmpipe) {
         std::vector<unsigned char> pictures[2];
         for (int smooth = 0; smooth < 2; smooth++) {
             sway_clock = clock;
-            if (smooth) glEnable(GL_LINE_SMOOTH); else glDisable(GL_LINE_SMOOTH);
+            if (smooth)
+                glEnable(GL_LINE_SMOOTH);
+            else
+                glDisable(GL_LINE_SMOOTH);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             draw_tree(nullptr, 540.0f, 700.0f, 660.0f, 700.0f, OPENGL_TREE_DEPTH);
             pictures[smooth] = back_buffer();
@@ -175,8 +179,8 @@ TEST(GlState, LineSmoothingChangesNoPixelOnLlvmpipe) {
         if (frame > 1) {  // the frame does reach out of the window: the case the workaround is for
             sway_clock = clock;
             outside = 0;
-            generate_tree<OPENGL_TREE_VARIANT, count_outside>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f,
-                                                          OPENGL_TREE_DEPTH);
+            generate_tree<OPENGL_TREE_VARIANT, count_outside>(static_cast<void*>(nullptr), 540.0f, 700.0f,
+                                                              660.0f, 700.0f, OPENGL_TREE_DEPTH);
             EXPECT_GT(outside, 0) << "frame " << frame;
         }
     }

@@ -18,7 +18,7 @@ TEST(GlColourRamp, FromTrunkToLeaves) {
         SquareColour colour;
     };
     const Row rows[] = {{16, {144, 0, 0}}, {15, {136, 0, 0}}, {14, {128, 17, 0}}, {8, {80, 119, 0}},
-                        {1, {24, 238, 0}}, {0, {16, 255, 0}},   {40, {255, 0, 0}}, {255, {255, 0, 0}}};
+                        {1, {24, 238, 0}}, {0, {16, 255, 0}}, {40, {255, 0, 0}},  {255, {255, 0, 0}}};
     for (const Row& row : rows) {
         const SquareColour c = gl_square_colour(row.depth);
         EXPECT_EQ(c.red, row.colour.red) << int(row.depth);
@@ -36,13 +36,16 @@ TEST(GlDriverWorkarounds, MatchesOnlyTheDriversItNames) {
         uint32_t changes;
     };
     const Row rows[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa", "4.5 (Compatibility Profile) Mesa 22.3.6", gl_change_no_line_smooth},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa", "4.5 (Compatibility Profile) Mesa 22.3.6",
+         gl_change_no_line_smooth},
         {"llvmpipe (LLVM 3.4, 128 bits)", "VMware, Inc.", "2.1 Mesa 10.1.3", gl_change_no_line_smooth},
-        {"llvmpipe (LLVM 15.0.7, 256 bits)", "Mesa", "3.1 Mesa 23.0.4 (compatibility under Wine)", gl_change_no_line_smooth},
+        {"llvmpipe (LLVM 15.0.7, 256 bits)", "Mesa", "3.1 Mesa 23.0.4 (compatibility under Wine)",
+         gl_change_no_line_smooth},
         {"softpipe", "Mesa", "3.3 (Compatibility Profile) Mesa 22.3.6", 0},
         {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", "Mesa", "4.6 (Compatibility Profile) Mesa 22.3.6", 0},
         {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "Intel", "4.6 (Compatibility Profile) Mesa 22.3.6", 0},
-        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", "AMD", "4.6 (Compatibility Profile) Mesa 22.3.6", 0},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", "AMD",
+         "4.6 (Compatibility Profile) Mesa 22.3.6", 0},
         {"GeForce GTX 1080/PCIe/SSE2", "NVIDIA Corporation", "4.6.0 NVIDIA 535.183.01", 0},
         {"GDI Generic", "Microsoft Corporation", "1.1.0", 0},
         {"llvmpipe-like renderer", "Someone", "1.1 not that library", 0},
@@ -82,11 +85,12 @@ const char* const START_UP =
     "glEnable b71\n";
 
 std::string frame(const char* key) {
-    return std::string("glClear 4100\n"
-                       "polygons 131071 first rgb 144,0,0 (540,700) (660,700) (660,580) (540,580) (540,700)\n"
-                       "present\n"
-                       "glFlush\n"
-                       "sleep 10\n") +
+    return std::string(
+               "glClear 4100\n"
+               "polygons 131071 first rgb 144,0,0 (540,700) (660,700) (660,580) (540,580) (540,700)\n"
+               "present\n"
+               "glFlush\n"
+               "sleep 10\n") +
            key + "\n";
 }
 
@@ -98,7 +102,8 @@ protected:
         scripted_log_path = path;
         std::copy(std::begin(GPU_DRIVER), std::end(GPU_DRIVER), std::begin(scripted_gl_strings));
     }
-    static constexpr const char* GPU_DRIVER[3] = {"GeForce GTX 1080/PCIe/SSE2", "NVIDIA Corporation", "4.6.0 NVIDIA 535.183.01"};
+    static constexpr const char* GPU_DRIVER[3] = {"GeForce GTX 1080/PCIe/SSE2", "NVIDIA Corporation",
+                                                  "4.6.0 NVIDIA 535.183.01"};
     void TearDown() override { unlink(scripted_log_path.c_str()); }
 
     std::string run(const std::vector<std::string>& keys, int open_result, int expected_status) {
@@ -118,12 +123,14 @@ TEST_F(GlViewerLoop, EscapeAloneEndsAfterTheFirstCompleteFrame) {
 
 TEST_F(GlViewerLoop, KeysAheadOfEscapeDelayTheEndOneFrameEach) {
     // "\xffk" is the close request's key: it passes like any other.
-    EXPECT_EQ(run({"a", "\xffk", "", "\x1b"}, 0, 0),
-              START_UP + frame("key 1") + frame("key 2") + frame("key 0") + frame("key 1 escape") + "shutdown 0\n");
+    EXPECT_EQ(
+        run({"a", "\xffk", "", "\x1b"}, 0, 0),
+        START_UP + frame("key 1") + frame("key 2") + frame("key 0") + frame("key 1 escape") + "shutdown 0\n");
 }
 
 TEST_F(GlViewerLoop, EscapeMustBeAloneInItsText) {
-    EXPECT_EQ(run({"\x1b\x1b", "\x1b"}, 0, 0), START_UP + frame("key 2") + frame("key 1 escape") + "shutdown 0\n");
+    EXPECT_EQ(run({"\x1b\x1b", "\x1b"}, 0, 0),
+              START_UP + frame("key 2") + frame("key 1 escape") + "shutdown 0\n");
 }
 
 // On llvmpipe only the line smoothing is left out; every other call is made as on any driver.

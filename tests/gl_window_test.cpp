@@ -59,8 +59,8 @@ void expect_statistics_caption(Display* display, Window window, const std::strin
     const double end = monotonic_seconds() + 3.0;
     while (monotonic_seconds() < end) usleep(50000);
     const std::string caption = window_caption(display, window);
-    const std::regex format("OpenGL Verdalune v2\\.5 , FPS: (0|[1-9][0-9]*) ___ #Recursion calls / s: ([0-9" + separator +
-                            "]+) ___ #Rectangles: 131" + separator + "071");
+    const std::regex format("OpenGL Verdalune v2\\.5 , FPS: (0|[1-9][0-9]*) ___ #Recursion calls / s: ([0-9" +
+                            separator + "]+) ___ #Rectangles: 131" + separator + "071");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(caption, match, format)) << caption;
     const uint64_t fps = std::stoull(match[1]);
@@ -68,7 +68,8 @@ void expect_statistics_caption(Display* display, Window window, const std::strin
     for (size_t at; (at = calls.find(separator)) != std::string::npos;) calls.erase(at, separator.size());
     EXPECT_EQ(std::stoull(calls), (fps + 1) * 131071) << caption;
     std::string grouped = calls;
-    for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(static_cast<size_t>(at), separator);
+    for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3)
+        grouped.insert(static_cast<size_t>(at), separator);
     EXPECT_EQ(std::string(match[2]), grouped);
 }
 
@@ -123,16 +124,16 @@ TEST_F(GlWindow, SigtermEndsItAsASignalDoes) {
 
 TEST(GlNoDisplay, SaysWhyAndEndsWithStatusOne) {
     EXPECT_EQ(expect_window_failure(TREEVIEW_GL_PATH, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
-              "treeview_gl: cannot open an OpenGL window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+              "treeview_gl: cannot open an OpenGL window: no display (neither DISPLAY nor WAYLAND_DISPLAY is "
+              "set)\n");
 }
 
 TEST(GlNoDisplay, UnreachableDisplayIsAFailureToo) {
-    const std::string text = expect_window_failure(TREEVIEW_GL_PATH, {"DISPLAY=:4711", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    const std::string text =
+        expect_window_failure(TREEVIEW_GL_PATH, {"DISPLAY=:4711", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     EXPECT_EQ(text, "treeview_gl: cannot open an OpenGL window: the display :4711 cannot be reached\n");
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return xsession_test_main(argc, argv);
-}
+int main(int argc, char** argv) { return xsession_test_main(argc, argv); }

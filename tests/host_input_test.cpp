@@ -108,9 +108,14 @@ TEST(HostText, CaptionsConvertFromWindows1252) {
     };
     const Case cases[] = {
         {"plain", "plain"},
-        {"131\xa0" "071", "131\xc2\xa0" "071"},
+        {"131\xa0"
+         "071",
+         "131\xc2\xa0"
+         "071"},
         {"\x80 \xe9 \x9f", "\xe2\x82\xac \xc3\xa9 \xc5\xb8"},
-        {"a\x81" "b", "a?b"},
+        {"a\x81"
+         "b",
+         "a?b"},
         {"", ""},
     };
     for (const Case& c : cases) {

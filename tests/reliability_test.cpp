@@ -44,7 +44,8 @@ protected:
 TEST_P(Reliability, EndsWithinASecondWhenTheDisplayGoesAway) {
     XSession own = {};
     ASSERT_TRUE(xsession_start(&own));
-    ASSERT_TRUE(child_start(&child, program(), {"DISPLAY=" + own.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    ASSERT_TRUE(child_start(&child, program(),
+                            {"DISPLAY=" + own.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
     ASSERT_NE(find_window_of(own.display, child.pid, 30.0), 0u) << child_stderr(&child);
     pause_for(0.5);
     xsession_stop(&own);
@@ -54,7 +55,8 @@ TEST_P(Reliability, EndsWithinASecondWhenTheDisplayGoesAway) {
     EXPECT_LT(monotonic_seconds() - gone, 1.0 * SLOWDOWN);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(child_stderr(&child), std::string(GetParam().name) + ": the display " + own.display_name + " went away\n");
+    EXPECT_EQ(child_stderr(&child),
+              std::string(GetParam().name) + ": the display " + own.display_name + " went away\n");
 }
 
 // Thousands of events in one burst: the program keeps running with flat memory, and the key that
@@ -77,7 +79,8 @@ TEST_P(Reliability, InputFloodKeepsItRunningAndResponsive) {
     const bool gl = std::string(GetParam().name) == "treeview_gl";
     const KeyCode a = XKeysymToKeycode(session.display, XK_a);
     for (int i = 0; i < 3000; i++) {
-        XTestFakeMotionEvent(session.display, -1, where.x + 1 + i % 1000, where.y + 1 + (i / 1000) * 100, CurrentTime);
+        XTestFakeMotionEvent(session.display, -1, where.x + 1 + i % 1000, where.y + 1 + (i / 1000) * 100,
+                             CurrentTime);
         if (gl) {  // for treeview_gdi any key press is the end
             XTestFakeKeyEvent(session.display, a, True, CurrentTime);
             XTestFakeKeyEvent(session.display, a, False, CurrentTime);
@@ -98,7 +101,8 @@ TEST_P(Reliability, InputFloodKeepsItRunningAndResponsive) {
     send_key(session.display, window, gl ? XK_Escape : XK_space);
     expect_exit_status(0);
     EXPECT_LT(monotonic_seconds() - sent, limit);
-    std::cout << GetParam().name << ": ended " << monotonic_seconds() - sent << " s after the key, limit " << limit << " s\n";
+    std::cout << GetParam().name << ": ended " << monotonic_seconds() - sent << " s after the key, limit "
+              << limit << " s\n";
 }
 
 // The caption is rewritten about once a second: count the window's caption changes.
@@ -131,8 +135,9 @@ TEST_P(Reliability, LongRunStaysFlat) {
     const int changes = caption_changes(session.display, window, 10.0);
     const long rss_end = process_rss_kib(child.pid);
     const int fds_end = process_fd_count(child.pid);
-    std::cout << GetParam().name << ": " << seconds << " s, RSS " << rss_start << " -> " << rss_end << " KiB, fds "
-              << fds_start << " -> " << fds_end << ", caption changes in the last 10 s: " << changes << "\n";
+    std::cout << GetParam().name << ": " << seconds << " s, RSS " << rss_start << " -> " << rss_end
+              << " KiB, fds " << fds_start << " -> " << fds_end
+              << ", caption changes in the last 10 s: " << changes << "\n";
     // Neither viewer allocates anything per frame: treeview_gdi owns all of its memory and must
     // stay flat to the page. treeview_gl's is mostly the OpenGL driver's, whose per-frame buffers
     // come and go: on llvmpipe (line smoothing left off by the driver table) it stays within about
@@ -147,12 +152,15 @@ TEST_P(Reliability, LongRunStaysFlat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, Reliability, ::testing::ValuesIn(PROGRAMS),
-                         [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(NoOpenGL, DisplayWithoutGlxIsOneLineAndStatusOne) {
     XSession plain = {};
     ASSERT_TRUE(xsession_start(&plain, {"-extension", "GLX"}));
-    const std::string text = expect_window_failure(TREEVIEW_GL_PATH, {"DISPLAY=" + plain.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    const std::string text = expect_window_failure(
+        TREEVIEW_GL_PATH, {"DISPLAY=" + plain.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     EXPECT_EQ(text.rfind("treeview_gl: cannot open an OpenGL window: ", 0), 0u) << text;
     EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
     xsession_stop(&plain);
@@ -160,6 +168,4 @@ TEST(NoOpenGL, DisplayWithoutGlxIsOneLineAndStatusOne) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return xsession_test_main(argc, argv);
-}
+int main(int argc, char** argv) { return xsession_test_main(argc, argv); }

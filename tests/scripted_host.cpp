@@ -18,7 +18,8 @@ int scripted_open_result = 0;
 std::deque<double> scripted_clock;
 std::deque<WindowEvent> scripted_events;
 std::string (*scripted_at_shutdown)() = nullptr;
-const char* scripted_gl_strings[3] = {"GeForce GTX 1080/PCIe/SSE2", "NVIDIA Corporation", "4.6.0 NVIDIA 535.183.01"};
+const char* scripted_gl_strings[3] = {"GeForce GTX 1080/PCIe/SSE2", "NVIDIA Corporation",
+                                      "4.6.0 NVIDIA 535.183.01"};
 
 static std::string log_text;
 static std::deque<std::string> keys;
@@ -48,7 +49,8 @@ static std::string hex(unsigned value) {
 }
 
 static void flush_frame() {
-    if (polygons_in_frame > 0) say("polygons " + std::to_string(polygons_in_frame) + " first " + first_polygon);
+    if (polygons_in_frame > 0)
+        say("polygons " + std::to_string(polygons_in_frame) + " first " + first_polygon);
     polygons_in_frame = 0;
 }
 
@@ -94,7 +96,8 @@ bool host_gdi_window_size(void* window, int* width, int* height) {
     return true;
 }
 void host_gdi_blit(int x, int y, int width, int height, const uint32_t*, int) {
-    say("blit " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height));
+    say("blit " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+        std::to_string(height));
 }
 uint64_t host_gdi_frames_shown() { return 0; }
 double host_seconds() {
@@ -123,7 +126,8 @@ void glLoadIdentity() { say("glLoadIdentity"); }
 void glEnable(GLenum cap) { say("glEnable " + hex(cap)); }
 void glBlendFunc(GLenum s, GLenum d) { say("glBlendFunc " + hex(s) + " " + hex(d)); }
 void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
-    say("glViewport " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h));
+    say("glViewport " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+        std::to_string(h));
 }
 void glOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
     say("glOrtho " + num(l) + " " + num(r) + " " + num(b) + " " + num(t) + " " + num(n) + " " + num(f));
@@ -146,7 +150,8 @@ void glBegin(GLenum mode) {
     if (polygons_in_frame == 0) first_polygon = "";
 }
 void glColor3ub(GLubyte r, GLubyte g, GLubyte b) {
-    if (polygons_in_frame == 0) first_polygon += "rgb " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+    if (polygons_in_frame == 0)
+        first_polygon += "rgb " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
 }
 void glVertex2f(GLfloat x, GLfloat y) {
     if (polygons_in_frame == 0) first_polygon += " (" + num(x) + "," + num(y) + ")";

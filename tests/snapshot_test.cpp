@@ -45,7 +45,8 @@ SnapshotRun run_snapshot(const std::vector<std::string>& args, const std::vector
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     FILE* err = std::fopen(err_path, "r");
-    while (err != nullptr && (got = std::fread(buffer, 1, sizeof buffer, err)) > 0) run.err.append(buffer, got);
+    while (err != nullptr && (got = std::fread(buffer, 1, sizeof buffer, err)) > 0)
+        run.err.append(buffer, got);
     if (err != nullptr) std::fclose(err);
     unlink(err_path);
     return run;
@@ -72,8 +73,9 @@ std::string generator_frame(int frame) {
     sway_clock = variant.clock_start;
     for (int i = 1; i <= frame; i++) {
         expected_text.clear();
-        generate_tree<variant, format_square>(static_cast<void*>(nullptr), variant.base_start.x, variant.base_start.y,
-                                              variant.base_end.x, variant.base_end.y, variant.depth);
+        generate_tree<variant, format_square>(static_cast<void*>(nullptr), variant.base_start.x,
+                                              variant.base_start.y, variant.base_end.x, variant.base_end.y,
+                                              variant.depth);
     }
     return expected_text;
 }
@@ -131,7 +133,8 @@ std::vector<std::string> files_in(const std::string& dir) {
     std::vector<std::string> names;
     DIR* d = opendir(dir.c_str());
     while (dirent* entry = d != nullptr ? readdir(d) : nullptr) {
-        if (entry->d_name[0] != '.' || (entry->d_name[1] != 0 && entry->d_name[1] != '.')) names.push_back(entry->d_name);
+        if (entry->d_name[0] != '.' || (entry->d_name[1] != 0 && entry->d_name[1] != '.'))
+            names.push_back(entry->d_name);
     }
     if (d != nullptr) closedir(d);
     return names;
@@ -193,7 +196,10 @@ TEST(SnapshotBadInput, OneLineAStatusAndNoFileLeft) {
         {{"gdi", "1", dir + "/missing/out.png"}, {}, 2, "cannot write"},
         {{"gdi", "1", dir}, {}, 2, "cannot write"},
         {{"--squares", "vk", "1"}, {}, 2, "unknown viewer"},
-        {{"gl", "1", out}, {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"}, 1, "cannot draw the frame: no EGL display"},
+        {{"gl", "1", out},
+         {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"},
+         1,
+         "cannot draw the frame: no EGL display"},
     };
     for (const Case& c : cases) {
         std::string name;
@@ -202,7 +208,8 @@ TEST(SnapshotBadInput, OneLineAStatusAndNoFileLeft) {
         const SnapshotRun run = run_snapshot(c.args, c.env);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.rfind("treeview_snapshot: ", 0) == 0 || run.err.rfind("usage: ", 0) == 0, true) << run.err;
+        EXPECT_EQ(run.err.rfind("treeview_snapshot: ", 0) == 0 || run.err.rfind("usage: ", 0) == 0, true)
+            << run.err;
         EXPECT_TRUE(files_in(dir).empty()) << files_in(dir)[0];
     }
     rmdir(dir.c_str());
@@ -221,7 +228,9 @@ std::string file_text(const std::string& path) {
     return text;
 }
 
-bool is_png(const std::string& bytes) { return bytes.size() > 100 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0; }
+bool is_png(const std::string& bytes) {
+    return bytes.size() > 100 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+}
 
 // Character devices made for the test: the kernel's null (1, 3) and full (1, 7) devices.
 bool make_device(const std::string& path, unsigned minor) {
@@ -331,7 +340,8 @@ TEST(SnapshotOutput, LinksAreWrittenThroughAndFilesKeepTheirMode) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("Too many levels of symbolic links"), std::string::npos) << run.err;
 
-    for (const char* name : {"pictures/tree.png", "pictures/new.png", "live.png", "dangling.png", "plain.png", "loop.png"}) {
+    for (const char* name :
+         {"pictures/tree.png", "pictures/new.png", "live.png", "dangling.png", "plain.png", "loop.png"}) {
         unlink((dir + "/" + name).c_str());
     }
     rmdir((dir + "/pictures").c_str());

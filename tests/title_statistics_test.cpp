@@ -29,24 +29,34 @@ TEST(FormatGrouped, ValuesAndSeparators) {
         {4294967295u, ",", "4,294,967,295"},
         {131071, ".", "131.071"},
         {131071, " ", "131 071"},
-        {131071, "\xa0", "131\xa0" "071"},
+        {131071, "\xa0",
+         "131\xa0"
+         "071"},
         {131071, "", "131,071"},
         {131071, nullptr, "131,071"},
-        {1234567, "\xe2\x80\xaf", "1\xe2" "234\xe2" "567"},  // several bytes: the first only
+        {1234567, "\xe2\x80\xaf",
+         "1\xe2"
+         "234\xe2"
+         "567"},  // several bytes: the first only
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.setting == nullptr ? "(failed)" : row.setting);
-        EXPECT_STREQ(format_grouped_with(row.value, thousands_separator_from(row.setting)).text, row.text) << row.value;
+        EXPECT_STREQ(format_grouped_with(row.value, thousands_separator_from(row.setting)).text, row.text)
+            << row.value;
     }
 }
 
 TEST(FormatTitle, ExactTextAndFpsNeverGrouped) {
     setenv("LC_ALL", "C", 1);
-    EXPECT_STREQ(format_title(59, 7864260, 131071).text,
-                 "OpenGL Verdalune v2.5 , FPS: 59 ___ #Recursion calls / s: 7,864,260 ___ #Rectangles: 131,071");
-    EXPECT_STREQ(format_title(1234, 0, 0).text, "OpenGL Verdalune v2.5 , FPS: 1234 ___ #Recursion calls / s: 0 ___ #Rectangles: 0");
+    EXPECT_STREQ(
+        format_title(59, 7864260, 131071).text,
+        "OpenGL Verdalune v2.5 , FPS: 59 ___ #Recursion calls / s: 7,864,260 ___ #Rectangles: 131,071");
+    EXPECT_STREQ(format_title(1234, 0, 0).text,
+                 "OpenGL Verdalune v2.5 , FPS: 1234 ___ #Recursion calls / s: 0 ___ #Rectangles: 0");
     const std::string longest = format_title(4294967295u, 4294967295u, 4294967295u).text;
-    EXPECT_EQ(longest, "OpenGL Verdalune v2.5 , FPS: 4294967295 ___ #Recursion calls / s: 4,294,967,295 ___ #Rectangles: 4,294,967,295");
+    EXPECT_EQ(longest,
+              "OpenGL Verdalune v2.5 , FPS: 4294967295 ___ #Recursion calls / s: 4,294,967,295 ___ "
+              "#Rectangles: 4,294,967,295");
     EXPECT_EQ(longest.size(), 110u);
     unsetenv("LC_ALL");
 }
@@ -61,7 +71,9 @@ TEST(ThousandsSeparator, FromTheEnvironmentOnEveryCall) {
     };
     const Row rows[] = {
         {"de_DE.UTF-8", nullptr, nullptr, "131.071"},
-        {"fr_FR.UTF-8", nullptr, nullptr, "131\xa0" "071"},
+        {"fr_FR.UTF-8", nullptr, nullptr,
+         "131\xa0"
+         "071"},
         {"en_US.UTF-8", nullptr, nullptr, "131,071"},
         {"C", nullptr, nullptr, "131,071"},
         {"POSIX", nullptr, nullptr, "131,071"},
@@ -83,8 +95,8 @@ TEST(ThousandsSeparator, FromTheEnvironmentOnEveryCall) {
         if (row.lc_all != nullptr) setenv("LC_ALL", row.lc_all, 1);
         if (row.lc_numeric != nullptr) setenv("LC_NUMERIC", row.lc_numeric, 1);
         if (row.lang != nullptr) setenv("LANG", row.lang, 1);
-        SCOPED_TRACE(std::string(row.lc_all ? row.lc_all : "-") + " " + (row.lc_numeric ? row.lc_numeric : "-") + " " +
-                     (row.lang ? row.lang : "-"));
+        SCOPED_TRACE(std::string(row.lc_all ? row.lc_all : "-") + " " +
+                     (row.lc_numeric ? row.lc_numeric : "-") + " " + (row.lang ? row.lang : "-"));
         EXPECT_STREQ(format_grouped(131071).text, row.grouped);
     }
     for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) unsetenv(name);
@@ -97,7 +109,7 @@ TEST(ThousandsSeparator, QueryReturnsTheWholeTextInWindows1252) {
     EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, data, sizeof data), 2);
     EXPECT_STREQ(data, ".");
     EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, data, 1), 0);  // no room for it
-    EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, 0x0E, data, sizeof data), 0);   // not a query we answer
+    EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, 0x0E, data, sizeof data), 0);    // not a query we answer
     unsetenv("LC_ALL");
 }
 
@@ -167,7 +179,8 @@ TEST_F(TitleWindow, CallsAreFpsPlusOneFrames) {
     frame(11.0, 11.0);
     EXPECT_EQ(scripted_take_log(), title(59, 60 * 131071));
     EXPECT_EQ(title(59, 60 * 131071),
-              "title OpenGL Verdalune v2.5 , FPS: 59 ___ #Recursion calls / s: 7,864,260 ___ #Rectangles: 131,071\n");
+              "title OpenGL Verdalune v2.5 , FPS: 59 ___ #Recursion calls / s: 7,864,260 ___ #Rectangles: "
+              "131,071\n");
 }
 
 TEST_F(TitleWindow, TheFirstWindowCountsFromStart) {

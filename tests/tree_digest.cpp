@@ -34,11 +34,12 @@ uint64_t frame_digest(double start, double* after) {
     Digest digest = {0xCBF29CE484222325ull};
     sway_clock = start;
     if constexpr (reference) {
-        generate_tree_reference<variant, digest_square>(&digest, variant.base_start.x, variant.base_start.y, variant.base_end.x,
-                                                        variant.base_end.y, variant.depth);
+        generate_tree_reference<variant, digest_square>(&digest, variant.base_start.x, variant.base_start.y,
+                                                        variant.base_end.x, variant.base_end.y,
+                                                        variant.depth);
     } else {
-        generate_tree<variant, digest_square>(&digest, variant.base_start.x, variant.base_start.y, variant.base_end.x,
-                                              variant.base_end.y, variant.depth);
+        generate_tree<variant, digest_square>(&digest, variant.base_start.x, variant.base_start.y,
+                                              variant.base_end.x, variant.base_end.y, variant.depth);
     }
     *after = sway_clock;
     mix(&digest, after, sizeof *after);
@@ -72,7 +73,8 @@ bool digest_variant(const char* name, Digest* all) {
             const uint64_t fast = frame_digest<variant, false>(start, &after);
             if (fast != reference || std::memcmp(&after, &reference_after, sizeof after) != 0) {
                 std::printf("%s frame %d: %s lanes give %016llx, the recursion %016llx\n", name, frame, lanes,
-                            static_cast<unsigned long long>(fast), static_cast<unsigned long long>(reference));
+                            static_cast<unsigned long long>(fast),
+                            static_cast<unsigned long long>(reference));
                 same = false;
             }
         }
@@ -96,10 +98,11 @@ bool no_fused_multiply_add() {
     bool good = true;
     for (const FusedSentinel& sentinel : FUSED_SENTINELS) {
         const double expected_sin = fast_trig_poly(sentinel.phase);
-        const double expected_cos = fast_trig_poly(static_cast<int32_t>(static_cast<uint32_t>(sentinel.phase) + 0x40000000u));
+        const double expected_cos =
+            fast_trig_poly(static_cast<int32_t>(static_cast<uint32_t>(sentinel.phase) + 0x40000000u));
         if (fast_trig_phase(sentinel.x) != sentinel.phase || fast_sin(sentinel.x) != expected_sin) {
-            std::printf("fast_sin(%.17g): phase %d, expected %d: a fused multiply-add\n", sentinel.x, fast_trig_phase(sentinel.x),
-                        sentinel.phase);
+            std::printf("fast_sin(%.17g): phase %d, expected %d: a fused multiply-add\n", sentinel.x,
+                        fast_trig_phase(sentinel.x), sentinel.phase);
             good = false;
         }
         for (const char* lanes : LANES) {

@@ -32,9 +32,10 @@ std::string windows_exe(const char* name) {
     return access(path.c_str(), X_OK) == 0 ? path : "";
 }
 
-#define SKIP_WITHOUT(exe)                                                                               \
-    if ((exe).empty()) GTEST_SKIP() << "no Windows build given (TREEVIEW_WINDOWS_BIN=" \
-                                    << (std::getenv("TREEVIEW_WINDOWS_BIN") ? std::getenv("TREEVIEW_WINDOWS_BIN") : "") << ")"
+#define SKIP_WITHOUT(exe)                                           \
+    if ((exe).empty())                                              \
+    GTEST_SKIP() << "no Windows build given (TREEVIEW_WINDOWS_BIN=" \
+                 << (std::getenv("TREEVIEW_WINDOWS_BIN") ? std::getenv("TREEVIEW_WINDOWS_BIN") : "") << ")"
 
 class WineGlWindow : public ViewerWindow {
 protected:
@@ -54,9 +55,10 @@ TEST_F(WineGlWindow, CaptionPictureAndEscape) {
     pause_for(4.0);
     const std::string caption = window_caption(session.display, window);
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(caption, match,
-                                 std::regex("OpenGL Verdalune v2\\.5 , FPS: (0|[1-9][0-9]*) ___ #Recursion calls / s: "
-                                            "([0-9,]+) ___ #Rectangles: 131,071")))
+    ASSERT_TRUE(std::regex_match(
+        caption, match,
+        std::regex("OpenGL Verdalune v2\\.5 , FPS: (0|[1-9][0-9]*) ___ #Recursion calls / s: "
+                   "([0-9,]+) ___ #Rectangles: 131,071")))
         << caption;
     std::string calls = match[2];
     calls.erase(std::remove(calls.begin(), calls.end(), ','), calls.end());
@@ -81,8 +83,9 @@ TEST_F(WineGlWindow, CaptionGroupsAsTheUsersLocaleDoes) {
     start({"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"});
     pause_for(4.0);
     const std::string caption = window_caption(session.display, window);
-    EXPECT_TRUE(std::regex_match(caption, std::regex("OpenGL Verdalune v2\\.5 , FPS: [0-9]+ ___ #Recursion calls / s: "
-                                                     "[0-9]{1,3}(\\.[0-9]{3})+ ___ #Rectangles: 131\\.071")))
+    EXPECT_TRUE(std::regex_match(caption,
+                                 std::regex("OpenGL Verdalune v2\\.5 , FPS: [0-9]+ ___ #Recursion calls / s: "
+                                            "[0-9]{1,3}(\\.[0-9]{3})+ ___ #Rectangles: 131\\.071")))
         << caption;
     send_key(session.display, window, XK_Escape);
     expect_exit_status(0);
@@ -102,11 +105,11 @@ protected:
     std::vector<std::string> arguments() const override { return {windows_exe("treeview_gdi.exe")}; }
 };
 
-
 TEST_F(WineGdiWindow, CaptionAndAKeyPress) {
     start();
     const std::string caption = expect_gdi_captions(5.0);
-    EXPECT_TRUE(std::regex_match(caption, std::regex("GDI Verdalune v2\\.5 / FPS: (0|[1-9][0-9]*)"))) << caption;
+    EXPECT_TRUE(std::regex_match(caption, std::regex("GDI Verdalune v2\\.5 / FPS: (0|[1-9][0-9]*)")))
+        << caption;
     expect_client_area(1200, 700);
     send_key(session.display, window, XK_a);
     expect_exit_status(0);
@@ -125,14 +128,16 @@ TEST_F(WineGdiWindow, WindowShowsOurCanvasAndCloseEndsIt) {
 
 // treeview_snapshot.exe draws through the real GDI and opengl32: the same pictures as here.
 std::string wine_snapshot(const std::string& args, const std::string& out) {
-    const std::string command = std::string("WINEPREFIX='") + TREEVIEW_WINE_PREFIX + "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' DISPLAY='" +
-                                session.display_name + "' '" + TREEVIEW_WINE + "' '" + windows_exe("treeview_snapshot.exe") + "' " + args +
-                                " '" + out + "' 2>&1";
+    const std::string command = std::string("WINEPREFIX='") + TREEVIEW_WINE_PREFIX +
+                                "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' DISPLAY='" +
+                                session.display_name + "' '" + TREEVIEW_WINE + "' '" +
+                                windows_exe("treeview_snapshot.exe") + "' " + args + " '" + out + "' 2>&1";
     std::string text;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
     size_t got = 0;
-    while (pipe != nullptr && (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+    while (pipe != nullptr && (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, got);
     const int status = pipe != nullptr ? pclose(pipe) : -1;
     return status == 0 ? "" : "status " + std::to_string(status) + ": " + text;
 }
@@ -178,6 +183,7 @@ int main(int argc, char** argv) {
     const int result = xsession_test_main(argc, argv);
     // Every case skipped is not a pass: 77 is the skip status ctest is told of.
     const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
-    if (result == 0 && run.test_to_run_count() > 0 && run.skipped_test_count() == run.test_to_run_count()) return 77;
+    if (result == 0 && run.test_to_run_count() > 0 && run.skipped_test_count() == run.test_to_run_count())
+        return 77;
     return result;
 }

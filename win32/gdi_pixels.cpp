@@ -19,7 +19,8 @@ const uint32_t* gdi_bitmap_pixels(HDC dc, int* width, int* height) {
     // GetDIBits wants the bitmap out of every DC while it reads: lend the DC a stand-in meanwhile.
     HBITMAP stand_in = CreateCompatibleBitmap(dc, 1, 1);
     SelectObject(dc, stand_in);
-    const int rows = GetDIBits(dc, bitmap, 0, static_cast<UINT>(shape.bmHeight), pixels.data(), &info, DIB_RGB_COLORS);
+    const int rows =
+        GetDIBits(dc, bitmap, 0, static_cast<UINT>(shape.bmHeight), pixels.data(), &info, DIB_RGB_COLORS);
     SelectObject(dc, bitmap);
     DeleteObject(stand_in);
     if (rows != shape.bmHeight) return nullptr;

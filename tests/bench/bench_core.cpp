@@ -42,7 +42,8 @@ BENCHMARK(trig<std_cos>)->Name("std_cos");
 uint32_t square_sum = 0;
 void ignore_square(void*, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
     uint32_t sum = depth;
-    for (const Point& p : {p1, p2, p3, p4}) sum ^= std::bit_cast<uint32_t>(p.x) + std::bit_cast<uint32_t>(p.y);
+    for (const Point& p : {p1, p2, p3, p4})
+        sum ^= std::bit_cast<uint32_t>(p.x) + std::bit_cast<uint32_t>(p.y);
     square_sum += sum;
 }
 
@@ -53,13 +54,15 @@ template <double (*sine)(double), double (*cosine)(double)>
 void tree_frame_reference(benchmark::State& state) {
     sway_clock = OPENGL_TREE_VARIANT.clock_start;
     for (auto _ : state) {
-        generate_tree_reference<OPENGL_TREE_VARIANT, ignore_square, sine, cosine>(static_cast<void*>(nullptr), 540.0f, 700.0f,
-                                                                                 660.0f, 700.0f, 16);
+        generate_tree_reference<OPENGL_TREE_VARIANT, ignore_square, sine, cosine>(
+            static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, 16);
         benchmark::DoNotOptimize(square_sum);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 131071);
 }
-BENCHMARK(tree_frame_reference<fast_sin, fast_cos>)->Name("draw_tree_reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(tree_frame_reference<fast_sin, fast_cos>)
+    ->Name("draw_tree_reference")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(tree_frame_reference<std_sin, std_cos>)->Name("draw_tree_std")->Unit(benchmark::kMillisecond);
 
 void tree_frame_levels(benchmark::State& state, const char* lanes) {
@@ -69,18 +72,27 @@ void tree_frame_levels(benchmark::State& state, const char* lanes) {
     }
     sway_clock = OPENGL_TREE_VARIANT.clock_start;
     for (auto _ : state) {
-        generate_tree<OPENGL_TREE_VARIANT, ignore_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, 16);
+        generate_tree<OPENGL_TREE_VARIANT, ignore_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f,
+                                                          700.0f, 16);
         benchmark::DoNotOptimize(square_sum);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 131071);
     tree_levels_use_lanes(tree_levels_best_lanes());
 }
-BENCHMARK_CAPTURE(tree_frame_levels, best, tree_levels_best_lanes())->Name("draw_tree_fast")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tree_frame_levels, best, tree_levels_best_lanes())
+    ->Name("draw_tree_fast")
+    ->Unit(benchmark::kMillisecond);
 #if defined(__x86_64__)
-BENCHMARK_CAPTURE(tree_frame_levels, avx2, "avx2")->Name("draw_tree_fast_avx2")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(tree_frame_levels, sse2, "sse2")->Name("draw_tree_fast_sse2")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tree_frame_levels, avx2, "avx2")
+    ->Name("draw_tree_fast_avx2")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tree_frame_levels, sse2, "sse2")
+    ->Name("draw_tree_fast_sse2")
+    ->Unit(benchmark::kMillisecond);
 #endif
-BENCHMARK_CAPTURE(tree_frame_levels, scalar, "scalar")->Name("draw_tree_fast_scalar")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tree_frame_levels, scalar, "scalar")
+    ->Name("draw_tree_fast_scalar")
+    ->Unit(benchmark::kMillisecond);
 
 // The ratio the generator is judged by, on a shared machine: reference and fast frames alternate
 // (the order swapping every round) in one run, each timed alone; medians per side.
@@ -91,15 +103,19 @@ void draw_tree_alternating(benchmark::State& state, const char* lanes) {
     }
     std::vector<double> reference;
     std::vector<double> fast;
-    const auto seconds = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+    const auto seconds = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
     const auto time_reference = [&] {
         const double start = seconds();
-        generate_tree_reference<OPENGL_TREE_VARIANT, ignore_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, 16);
+        generate_tree_reference<OPENGL_TREE_VARIANT, ignore_square>(static_cast<void*>(nullptr), 540.0f,
+                                                                    700.0f, 660.0f, 700.0f, 16);
         reference.push_back(seconds() - start);
     };
     const auto time_fast = [&] {
         const double start = seconds();
-        generate_tree<OPENGL_TREE_VARIANT, ignore_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, 16);
+        generate_tree<OPENGL_TREE_VARIANT, ignore_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f,
+                                                          700.0f, 16);
         fast.push_back(seconds() - start);
     };
     sway_clock = OPENGL_TREE_VARIANT.clock_start;
@@ -124,10 +140,14 @@ void draw_tree_alternating(benchmark::State& state, const char* lanes) {
     tree_levels_use_lanes(tree_levels_best_lanes());
 }
 BENCHMARK_CAPTURE(draw_tree_alternating, best, tree_levels_best_lanes())
-    ->Name("draw_tree_alternating")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+    ->Name("draw_tree_alternating")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 #if defined(__x86_64__)
 BENCHMARK_CAPTURE(draw_tree_alternating, avx2, "avx2")
-    ->Name("draw_tree_alternating_avx2")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+    ->Name("draw_tree_alternating_avx2")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 #endif
 
 }  // namespace

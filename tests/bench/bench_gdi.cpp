@@ -77,7 +77,8 @@ void gdi_fill(benchmark::State& state) {
 BENCHMARK(gdi_fill)->Unit(benchmark::kMicrosecond);
 
 void cairo_fill(benchmark::State& state) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT);
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -90,7 +91,8 @@ void cairo_fill(benchmark::State& state) {
             cairo_line_to(cr, q.p[2].x, q.p[2].y);
             cairo_line_to(cr, q.p[3].x, q.p[3].y);
             cairo_close_path(cr);
-            cairo_set_source_rgb(cr, (q.colour & 0xFF) / 255.0, (q.colour >> 8 & 0xFF) / 255.0, (q.colour >> 16 & 0xFF) / 255.0);
+            cairo_set_source_rgb(cr, (q.colour & 0xFF) / 255.0, (q.colour >> 8 & 0xFF) / 255.0,
+                                 (q.colour >> 16 & 0xFF) / 255.0);
             cairo_fill(cr);
         }
         cairo_surface_flush(surface);
@@ -118,7 +120,8 @@ BENCHMARK(gdi_present)->Unit(benchmark::kMicrosecond);
 void gdi_present_hand_over(benchmark::State& state) {
     Canvas canvas = make_canvas();
     clear_canvas(canvas.dc);
-    for (auto _ : state) BitBlt(window_dc, 0, 0, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, canvas.dc, 0, 0, SRCCOPY);
+    for (auto _ : state)
+        BitBlt(window_dc, 0, 0, GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, canvas.dc, 0, 0, SRCCOPY);
 }
 BENCHMARK(gdi_present_hand_over)->Unit(benchmark::kMicrosecond);
 

@@ -36,7 +36,8 @@ struct RecordedSquare {
 
 std::vector<RecordedSquare> recorded;
 
-void record_square(std::vector<RecordedSquare>* squares, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
+void record_square(std::vector<RecordedSquare>* squares, Point p1, Point p2, Point p3, Point p4,
+                   uint8_t depth) {
     squares->push_back({{p1, p2, p3, p4}, gl_square_colour(depth)});
 }
 
@@ -65,11 +66,14 @@ void viewer_frame() {
     update_title_statistics();
 }
 
-void uncounted_square(void*, Point p1, Point p2, Point p3, Point p4, uint8_t depth) { gl_draw_square(p1, p2, p3, p4, depth); }
+void uncounted_square(void*, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
+    gl_draw_square(p1, p2, p3, p4, depth);
+}
 
 void plain_frame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    generate_tree<OPENGL_TREE_VARIANT, uncounted_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, OPENGL_TREE_DEPTH);
+    generate_tree<OPENGL_TREE_VARIANT, uncounted_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f,
+                                                         700.0f, OPENGL_TREE_DEPTH);
     host_present();
     glFlush();
 }
@@ -98,12 +102,14 @@ double total(const std::vector<double>& values) {
 // Brings sway_clock from the start of frame `at` to the start of frame `frame`.
 void advance_to(int* at, int frame) {
     for (; *at < frame; ++*at) {
-        generate_tree<OPENGL_TREE_VARIANT, no_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, OPENGL_TREE_DEPTH);
+        generate_tree<OPENGL_TREE_VARIANT, no_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f,
+                                                      700.0f, OPENGL_TREE_DEPTH);
     }
 }
 
 void print_frame(const char* what, int frame, double seconds) {
-    if (std::getenv("BENCH_GL_FRAMES") != nullptr) std::fprintf(stderr, "%s frame %d %.1f ms\n", what, frame, 1e3 * seconds);
+    if (std::getenv("BENCH_GL_FRAMES") != nullptr)
+        std::fprintf(stderr, "%s frame %d %.1f ms\n", what, frame, 1e3 * seconds);
 }
 
 void gl_sway(benchmark::State& state) {
@@ -122,14 +128,15 @@ void gl_sway(benchmark::State& state) {
             advance_to(&at, frame);
             const double clock = sway_clock;
             recorded.clear();
-            generate_tree<OPENGL_TREE_VARIANT, record_square>(&recorded, 540.0f, 700.0f, 660.0f, 700.0f, OPENGL_TREE_DEPTH);
+            generate_tree<OPENGL_TREE_VARIANT, record_square>(&recorded, 540.0f, 700.0f, 660.0f, 700.0f,
+                                                              OPENGL_TREE_DEPTH);
             std::vector<double> v, p, d;
             for (int r = 0; r < REPEATS; r++) {
                 for (int k = 0; k < 3; k++) {
                     switch ((k + r) % 3) {
-                    case 0: v.push_back(timed(viewer_frame, clock)); break;
-                    case 1: p.push_back(timed(plain_frame, clock)); break;
-                    default: d.push_back(timed(replay_frame, clock)); break;
+                        case 0: v.push_back(timed(viewer_frame, clock)); break;
+                        case 1: p.push_back(timed(plain_frame, clock)); break;
+                        default: d.push_back(timed(replay_frame, clock)); break;
                     }
                 }
             }

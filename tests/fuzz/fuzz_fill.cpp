@@ -24,7 +24,8 @@ struct Reader {
     }
 };
 
-bool reference_inside(const std::vector<POINT>& points, const std::vector<uint8_t>& starts, int64_t x, int64_t y) {
+bool reference_inside(const std::vector<POINT>& points, const std::vector<uint8_t>& starts, int64_t x,
+                      int64_t y) {
     bool inside = false;
     for (size_t i = 0; i < points.size(); i++) {
         size_t next = i + 1;
@@ -40,7 +41,8 @@ bool reference_inside(const std::vector<POINT>& points, const std::vector<uint8_
         }
         if (y < y0 || y >= y1) continue;
         // The crossing lies at or left of x.
-        const __int128 lhs = static_cast<__int128>(x0) * (y1 - y0) + static_cast<__int128>(y - y0) * (x1 - x0);
+        const __int128 lhs =
+            static_cast<__int128>(x0) * (y1 - y0) + static_cast<__int128>(y - y0) * (x1 - x0);
         if (lhs <= static_cast<__int128>(x) * (y1 - y0)) inside = !inside;
     }
     return inside;

@@ -22,7 +22,8 @@ bool read_png(const std::string& path, RgbImage* image) {
                 png_read_row(png, row.data(), nullptr);
                 for (int x = 0; x < image->width; x++) {
                     image->rgb[static_cast<size_t>(y) * image->width + x] =
-                        static_cast<uint32_t>(row[3 * x]) << 16 | static_cast<uint32_t>(row[3 * x + 1]) << 8 | row[3 * x + 2];
+                        static_cast<uint32_t>(row[3 * x]) << 16 | static_cast<uint32_t>(row[3 * x + 1]) << 8 |
+                        row[3 * x + 2];
                 }
             }
             ok = true;

@@ -21,7 +21,8 @@ protected:
     virtual std::vector<std::string> arguments() const { return {}; }
 
     void start(const std::vector<std::string>& more_env = {}) {
-        std::vector<std::string> env = {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        std::vector<std::string> env = {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY",
+                                        "SDL_VIDEODRIVER"};
         env.insert(env.end(), more_env.begin(), more_env.end());
         ASSERT_TRUE(child_start(&child, program(), env, arguments()));
         window = find_window_of(session.display, child.pid, 30.0);

@@ -27,7 +27,8 @@ double monotonic_seconds() {
 }
 
 void pause_for(double seconds) {
-    timespec wait = {static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<double>(static_cast<time_t>(seconds))) * 1e9)};
+    timespec wait = {static_cast<time_t>(seconds),
+                     static_cast<long>((seconds - static_cast<double>(static_cast<time_t>(seconds))) * 1e9)};
     nanosleep(&wait, nullptr);
 }
 
@@ -49,8 +50,8 @@ bool xsession_start(XSession* session, const std::vector<std::string>& extra_arg
         dup2(devnull, 2);
         char fd_text[16];
         std::snprintf(fd_text, sizeof fd_text, "%d", fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd_text, "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                                         "-noreset"};
+        std::vector<std::string> args = {"Xvfb",         "-displayfd", fd_text, "-screen", "0",
+                                         "1920x1080x24", "-nolisten",  "tcp",   "-noreset"};
         args.insert(args.end(), extra_args.begin(), extra_args.end());
         if (extra_args.empty()) args.insert(args.end(), {"+extension", "GLX"});
         std::vector<char*> argv;
@@ -195,7 +196,8 @@ static long window_pid(Display* display, Window window) {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     long pid = -1;
-    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
         data != nullptr && count == 1) {
         pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
     }
@@ -213,8 +215,8 @@ static Window find_in_tree(Display* display, Window top, pid_t pid, int depth) {
     if (!XQueryTree(display, top, &root_return, &parent, &children, &count)) return 0;
     for (unsigned int i = 0; i < count && found == 0; i++) {
         XWindowAttributes attributes;
-        if (window_pid(display, children[i]) == pid && XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable) {
+        if (window_pid(display, children[i]) == pid &&
+            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
             found = children[i];
         } else if (depth < 3) {
             found = find_in_tree(display, children[i], pid, depth + 1);
@@ -243,7 +245,8 @@ std::string window_caption(Display* display, Window window) {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::string text;
-    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
         data != nullptr) {
         text.assign(reinterpret_cast<char*>(data), count);
     }
@@ -261,11 +264,13 @@ void window_client_size(Display* display, Window window, int* width, int* height
 void send_key(Display* display, Window window, unsigned long keysym, const std::vector<unsigned long>& held) {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
-    for (unsigned long modifier : held) XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), True, CurrentTime);
+    for (unsigned long modifier : held)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), True, CurrentTime);
     const KeyCode code = XKeysymToKeycode(display, keysym);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
-    for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
     XSync(display, False);
 }
 
@@ -286,13 +291,15 @@ Pixels grab_window(Display* display, Window window) {
     int width = 0;
     int height = 0;
     window_client_size(display, window, &width, &height);
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr) return pixels;
     pixels.width = width;
     pixels.height = height;
     pixels.rgb.resize(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) pixels.rgb[static_cast<size_t>(y) * width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+        for (int x = 0; x < width; x++)
+            pixels.rgb[static_cast<size_t>(y) * width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
     }
     XDestroyImage(image);
     return pixels;

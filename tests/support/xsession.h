@@ -44,7 +44,8 @@ Window find_window_of(Display* display, pid_t pid, double timeout_seconds);
 std::string window_caption(Display* display, Window window);  // _NET_WM_NAME, UTF-8
 void window_client_size(Display* display, Window window, int* width, int* height);
 // Presses and releases the key named by keysym, with the modifier keysyms held.
-void send_key(Display* display, Window window, unsigned long keysym, const std::vector<unsigned long>& held = {});
+void send_key(Display* display, Window window, unsigned long keysym,
+              const std::vector<unsigned long>& held = {});
 // The WM_PROTOCOLS / WM_DELETE_WINDOW message a window manager sends for the close box.
 void send_close_request(Display* display, Window window);
 
