@@ -176,16 +176,22 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
         return 1;
     }
     if (gl) {
-        host_sdl_offer_wm_actions(host.window, !(flags & HOST_NO_FULLSCREEN));
-        host_sdl_apply_title();
-        host.screensaver_was_enabled = SDL_IsScreenSaverEnabled();
-        SDL_DisableScreenSaver();
-        SDL_ShowWindow(host.window);
-        SDL_RaiseWindow(host.window);
-        host_sdl_centre_frame(host.window);
+        host_sdl_show_new_window();
         host.handle.store(host.window);
     }
     return 0;
+}
+
+// On the window's thread, once it exists: the manager's hints, the caption, the screen saver off,
+// then shown, raised and centred.
+void host_sdl_show_new_window() {
+    host_sdl_offer_wm_actions(host.window, !(host.flags & HOST_NO_FULLSCREEN));
+    host_sdl_apply_title();
+    host.screensaver_was_enabled = SDL_IsScreenSaverEnabled();
+    SDL_DisableScreenSaver();
+    SDL_ShowWindow(host.window);
+    SDL_RaiseWindow(host.window);
+    host_sdl_centre_frame(host.window);
 }
 
 // ---- functions: running window -----------------------------------------------------------------

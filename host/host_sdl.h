@@ -67,6 +67,7 @@ void host_sdl_toggle_fullscreen();
 void host_sdl_offer_wm_actions(SDL_Window* window, bool maximise_box);  // before the window is shown
 void host_sdl_size_changed(int width, int height);  // the window system gave the window this size
 void host_sdl_centre_frame(SDL_Window* window);     // after it is shown
+void host_sdl_show_new_window();                    // hints, caption, screen saver, shown and centred
 
 bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size);
 

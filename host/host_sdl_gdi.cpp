@@ -98,13 +98,7 @@ static bool create_window(char* why, size_t why_size) {
         host_sdl_stop_video();
         return false;
     }
-    host_sdl_offer_wm_actions(host.window, !(host.flags & HOST_NO_FULLSCREEN));
-    host_sdl_apply_title();
-    host.screensaver_was_enabled = SDL_IsScreenSaverEnabled();
-    SDL_DisableScreenSaver();
-    SDL_ShowWindow(host.window);
-    SDL_RaiseWindow(host.window);
-    host_sdl_centre_frame(host.window);
+    host_sdl_show_new_window();
     paint_black();
     host.handle.store(host.window);
     return true;

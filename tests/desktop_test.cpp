@@ -66,6 +66,24 @@ bool manager_ready(Display* display, double timeout_seconds) {
     return false;
 }
 
+// A window property of 32-bit items (longs to Xlib); type 0: the property's own name as its type.
+std::vector<long> long_property(Display* display, Window window, const char* name, Atom type_wanted) {
+    const Atom atom = XInternAtom(display, name, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display, window, atom, 0, 64, False, type_wanted != 0 ? type_wanted : atom, &type,
+                           &format, &count, &after, &data) == Success &&
+        format == 32) {
+        items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    }
+    if (data != nullptr) XFree(data);
+    return items;
+}
+
 class Desktop : public ::testing::TestWithParam<Case> {
 protected:
     virtual std::vector<std::string> server_args() const { return {}; }
@@ -166,21 +184,11 @@ TEST_P(Desktop, AdvertisesItsFixedSize) {
     EXPECT_EQ(hints.max_width, 1200);
     EXPECT_EQ(hints.max_height, 700);
 
-    const Atom motif = XInternAtom(session.display, "_MOTIF_WM_HINTS", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(session.display, window, motif, 0, 5, False, motif, &type, &format, &count,
-                                 &after, &data),
-              Success);
-    ASSERT_EQ(count, 5u) << "no Motif hints";
-    const long* words = reinterpret_cast<const long*>(data);
+    const std::vector<long> words = long_property(session.display, window, "_MOTIF_WM_HINTS", 0);
+    ASSERT_EQ(words.size(), 5u) << "no Motif hints";
     const long flags = words[0];
     const long functions = words[1];
     const long decorations = words[2];
-    XFree(data);
     EXPECT_EQ(flags & 3, 3) << "functions and decorations given";
     EXPECT_EQ(functions & 2, 0) << "no resizing";
     EXPECT_EQ((functions & 16) != 0, gl()) << "maximising";
@@ -204,19 +212,9 @@ TEST_P(SmallScreen, FrameCentredWithItsTitleBarOnScreen) {
     int y = 0;
     ASSERT_TRUE(XTranslateCoordinates(session.display, window, DefaultRootWindow(session.display), 0, 0, &x,
                                       &y, &child));
-    const Atom extents_atom = XInternAtom(session.display, "_NET_FRAME_EXTENTS", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(session.display, window, extents_atom, 0, 4, False, XA_CARDINAL, &type,
-                                 &format, &count, &after, &data),
-              Success);
-    ASSERT_EQ(count, 4u);
-    long extents[4];
-    std::memcpy(extents, data, sizeof extents);
-    XFree(data);
+    const std::vector<long> extents =
+        long_property(session.display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    ASSERT_EQ(extents.size(), 4u) << "no frame extents";
     const long frame_left = x - extents[0];
     const long frame_top = y - extents[2];
     const long frame_right = x + 1200 + extents[1];
