@@ -10,7 +10,7 @@
 // The children's bases go into the next level; tree_levels_walk then visits the nodes in
 // pre-order and calls the hook with the same corners, depth and sway_clock the recursion gives.
 //
-// The tables are static (about 3.5 MB for depth 16, touched only as deep as a frame goes): no
+// The tables are static (4 MB for depth 16, touched only as deep as a frame goes): no
 // allocation, ever. Not thread-safe and not re-entrant: one frame at a time, as the generator.
 #pragma once
 
