@@ -239,7 +239,8 @@ TEST(GdiBitBlt, OverlappingCopiesWithinOneBitmapAreAsIfThroughATemporary) {
         EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + W * H), expected);
         free_canvas(canvas);
     }
-    // The column: 1, 2, 3, 4 shifted down one row reads 1, 1, 2, 3.
+    // A column 1, 2, 3, 4 shifted down one row reads 1, 1, 2, 3 (a top-down copy would smear it to 1, 1, 1,
+    // 1).
     Canvas column = make_canvas(1, 4);
     int width = 0;
     int height = 0;
