@@ -65,7 +65,7 @@ void host_select_driver(const char* name) {
 // more. End at once, from whichever thread noticed, without running exit handlers that would
 // tear down state another thread still uses.
 static int display_lost(Display*) {
-    // Both connections (the window thread's and the one other threads wake it through) may notice
+    // Both of SDL's connections (the window's and the one it sends wake-ups through) may notice
     // at once: one says so and ends the process; the other waits for that.
     static std::atomic_flag said = ATOMIC_FLAG_INIT;
     if (said.test_and_set()) {
@@ -223,7 +223,7 @@ void host_set_title(const char* text) {
         host.title_changed = true;
     }
     if (host.gdi_thread_running) {
-        host_sdl_wake_gdi_thread();  // the window thread sets it at its next message pass
+        // The window thread sets it at its next message pass, within a few milliseconds.
     } else {
         host_sdl_apply_title();
     }

@@ -1,8 +1,8 @@
 // host_sdl.h - state and helpers shared by the SDL backend's files (host_sdl*.cpp) only.
 //
 // In OpenGL mode every SDL video call runs on the viewer's thread. In GDI mode a window thread
-// owns SDL's video and event work; other threads touch only what `lock` guards and wake the
-// thread with an SDL user event (SDL_PushEvent is safe from any thread).
+// owns SDL's video and event work; other threads touch only what `lock` guards, which the window
+// thread looks at every few milliseconds.
 #pragma once
 
 #include <SDL.h>
@@ -49,7 +49,6 @@ struct HostState {
     std::thread gdi_thread;
     std::atomic<bool> gdi_thread_running;  // GDI mode: set before the window thread starts
     std::atomic<bool> gdi_quit;
-    std::atomic<uint32_t> wake_event;
     std::atomic<uint64_t> frames_shown;
 };
 
@@ -73,5 +72,4 @@ bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size);
 
 bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size);
 void host_sdl_close_gdi_window();
-void host_sdl_wake_gdi_thread();
 void host_sdl_gdi_window_event(const SDL_WindowEvent& window);

@@ -26,11 +26,10 @@ static struct {
 
 // ---- functions: the window thread --------------------------------------------------------------
 
-void host_sdl_wake_gdi_thread() {
-    SDL_Event wake = {};
-    wake.type = host.wake_event.load();
-    SDL_PushEvent(&wake);
-}
+// How long the window thread waits for window events before it looks at the viewer's copy and
+// caption. No thread wakes it: SDL's cross-thread wake-up is an event sent to the window over a
+// second connection, which fails fatally when it reaches a window just destroyed at shutdown.
+constexpr int WINDOW_THREAD_PASS_MS = 3;
 
 // The window's surface, as SDL has it now (a changed window size gives a new one), when it is one
 // this thread can draw 32-bit pixels into.
@@ -77,7 +76,6 @@ static void finish_opening(bool opened, const char* why) {
 
 static bool create_window(char* why, size_t why_size) {
     if (!host_sdl_start_video(why, why_size)) return false;
-    host.wake_event.store(SDL_RegisterEvents(1));
     // On X11 straight to the server through shared memory, not through an OpenGL renderer. Other
     // window systems (Wayland) have no such path: SDL's renderer serves the surface there.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -136,9 +134,9 @@ static void window_thread() {
     finish_opening(true, "");
     while (!host.gdi_quit.load()) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, 10)) {
+        if (SDL_WaitEventTimeout(&event, WINDOW_THREAD_PASS_MS)) {
             do {
-                if (event.type != host.wake_event.load()) host_sdl_handle_event(event);
+                host_sdl_handle_event(event);
             } while (SDL_PollEvent(&event));
         }
         bool title_changed = false;
@@ -200,7 +198,6 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
 
 void host_sdl_close_gdi_window() {
     host.gdi_quit.store(true);
-    host_sdl_wake_gdi_thread();
     host.gdi_thread.join();
     host.gdi_thread_running.store(false);
     free_frames();
@@ -253,10 +250,8 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
 #endif
     hold.lock();
     std::swap(host.writing, host.waiting);
-    const bool wake = !host.present_pending;
-    host.present_pending = true;
+    host.present_pending = true;  // shown at the window thread's next pass
     hold.unlock();
-    if (wake) host_sdl_wake_gdi_thread();
 }
 
 uint64_t host_gdi_frames_shown() { return host.frames_shown.load(); }
