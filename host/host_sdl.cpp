@@ -77,6 +77,18 @@ static int display_lost(Display*) {
     _exit(1);
 }
 
+// SDL wakes a thread waiting for events by sending an event to its window over a second
+// connection, also for events it queues itself while that thread waits. When the window is
+// destroyed just then (at shutdown), the server can read the wake-up after the destruction and
+// answer BadWindow, which Xlib's default handler makes fatal as SDL closes its connections.
+// That one error is harmless; every other goes to the handler there was before. Installed before
+// SDL's video starts, so that SDL, which puts back at its end the handler it found, keeps it.
+static XErrorHandler earlier_error_handler = nullptr;
+static int ignore_wake_up_to_destroyed_window(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == 25 /* X_SendEvent */) return 0;
+    return earlier_error_handler != nullptr ? earlier_error_handler(display, error) : 0;
+}
+
 // A real display, or the driver the user named; never SDL's silent fall-back to an invisible one.
 bool host_sdl_start_video(char* why, size_t why_size) {
     const char* named = SDL_getenv("SDL_VIDEODRIVER");
@@ -92,6 +104,8 @@ bool host_sdl_start_video(char* why, size_t why_size) {
     const char* target = have_x11 ? display : wayland;
     const char* wanted = have_x11 ? "x11" : "wayland";
     if (!user_named) SDL_SetHint(SDL_HINT_VIDEODRIVER, wanted);
+    const XErrorHandler earlier = XSetErrorHandler(ignore_wake_up_to_destroyed_window);
+    if (earlier != ignore_wake_up_to_destroyed_window) earlier_error_handler = earlier;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (user_named) {
             std::snprintf(why, why_size, "the video driver '%s' does not start: %s", named, SDL_GetError());

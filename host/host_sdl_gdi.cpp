@@ -27,8 +27,9 @@ static struct {
 // ---- functions: the window thread --------------------------------------------------------------
 
 // How long the window thread waits for window events before it looks at the viewer's copy and
-// caption. No thread wakes it: SDL's cross-thread wake-up is an event sent to the window over a
-// second connection, which fails fatally when it reaches a window just destroyed at shutdown.
+// caption. No other thread wakes it: SDL's wake-up is an event sent to the window over a second
+// connection, a request to the server for every copy, and racing the window's end at shutdown
+// (host_sdl.cpp).
 constexpr int WINDOW_THREAD_PASS_MS = 3;
 
 // The window's surface, as SDL has it now (a changed window size gives a new one), when it is one
