@@ -25,27 +25,21 @@ fi
 
 echo "no display: showing $program on a private virtual X server for about five seconds"
 mkdir -p out
-fdfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
-xvfb=$!
-cleanup() { kill "$program_pid" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -f "$fdfile"; }
+source scripts/private-x.sh
+xvfb=
+private_x_fdfile=
 program_pid=
+cleanup() {
+  kill "$program_pid" 2>/dev/null || true
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
+  rm -f "$private_x_fdfile"
+}
 trap cleanup EXIT
-for _ in $(seq 100); do [[ -s "$fdfile" ]] && break; sleep 0.1; done
-[[ -s "$fdfile" ]] || { echo "the virtual X server did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$fdfile")"
-# Accepting connections, not only numbered (a server just ending elsewhere can delay that).
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+private_x_start || exit 1
 
 "$binary" &
 program_pid=$!
-window=
-for _ in $(seq 300); do
-  window=$(xdotool search --pid "$program_pid" --onlyvisible 2>/dev/null | head -n1 || true)
-  [[ -n "$window" ]] && break
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
+window=$(window_of "$program_pid")
 if [[ -z "$window" ]]; then
   wait "$program_pid" && status=0 || status=$?
   program_pid=

@@ -58,6 +58,16 @@ constexpr uint32_t tree_calls_per_frame(const TreeVariant& variant) {
     return variant.depth >= 31 ? UINT32_MAX : (uint32_t{2} << variant.depth) - 1;
 }
 
+// The clock `frames` whole frames after `clock`: each generator call's step added in turn, as the
+// frames themselves would add them (never clock + n * step, which rounds differently).
+inline double sway_clock_after_frames(const TreeVariant& variant, double clock, uint32_t frames) {
+    const uint32_t calls = tree_calls_per_frame(variant);
+    for (uint32_t frame = 0; frame < frames; frame++) {
+        for (uint32_t i = 0; i < calls; i++) clock = clock + variant.clock_step;
+    }
+    return clock;
+}
+
 // The generator as a plain recursion, step by step: the reference the fast path is tested against,
 // and the path for the standard sine and cosine the benchmarks compare with.
 template <const TreeVariant& variant, auto emit_square, auto sine = fast_sin, auto cosine = fast_cos,

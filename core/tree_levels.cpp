@@ -77,11 +77,6 @@ struct ScalarLanes {
     }
 };
 
-void scalar_pass(bool right_first, const TreeBase* in, TreeBase* out, const int32_t* index,
-                 int32_t* out_index, uint32_t count, int32_t second_offset, const double* clock) {
-    level_pass<ScalarLanes, 1>(right_first, in, out, index, out_index, count, second_offset, clock);
-}
-
 // clock[1..calls] as clock[0] plus the step added again and again, each sum rounded, without
 // waiting on one addition after another. Where a run of sums stays strictly inside one binade
 // (2^E < |T| < 2^(E+1), one sign) every addition adds exactly the same delta, the step rounded to
@@ -142,33 +137,45 @@ void make_order(uint32_t depth) {
     }
 }
 
-const TreeLevelLanes* best_lanes() {
+// The kinds of lanes this build has and this processor runs, narrowest first.
+struct LanesHere {
+    const TreeLevelLanes* kinds[5];
+    int count;
+};
+
+const LanesHere& lanes_here() {
+    static const LanesHere here = [] {
+        LanesHere found = {{&tree_levels_scalar_lanes}, 1};
 #if defined(__x86_64__) || defined(_M_X64)
-    if (__builtin_cpu_supports("avx512f")) return &tree_levels_avx512_lanes;
-    if (__builtin_cpu_supports("avx2")) return &tree_levels_avx2_lanes;
-    return &tree_levels_sse2_lanes;
+        found.kinds[found.count++] = &tree_levels_sse2_lanes;
+        if (__builtin_cpu_supports("avx2")) found.kinds[found.count++] = &tree_levels_avx2_lanes;
+        if (__builtin_cpu_supports("avx512f")) found.kinds[found.count++] = &tree_levels_avx512_lanes;
 #elif defined(__aarch64__)
-    return &tree_levels_neon_lanes;
-#else
-    return &tree_levels_scalar_lanes;
+        found.kinds[found.count++] = &tree_levels_neon_lanes;
 #endif
+        return found;
+    }();
+    return here;
+}
+
+const TreeLevelLanes* best_lanes() { return lanes_here().kinds[lanes_here().count - 1]; }
+
+const TreeLevelLanes* lanes_named(const char* name) {
+    for (int i = 0; i < lanes_here().count; i++) {
+        if (std::strcmp(lanes_here().kinds[i]->name, name) == 0) return lanes_here().kinds[i];
+    }
+    return nullptr;
 }
 
 const TreeLevelLanes* lanes = nullptr;
 
 }  // namespace
 
-static void scalar_trig(const double* x, double* sine, double* cosine, uint32_t count) {
-    LevelKernel<ScalarLanes, 1>::trig(x, sine, cosine, count);
-}
-
-const TreeLevelLanes tree_levels_scalar_lanes = {"scalar", 1, scalar_pass, scalar_trig};
+const TreeLevelLanes tree_levels_scalar_lanes = lanes_of<ScalarLanes, 1>("scalar");
 
 bool tree_levels_trig(const char* name, const double* x, double* sine, double* cosine, uint32_t count) {
-    const TreeLevelLanes* saved = lanes;
-    if (!tree_levels_use_lanes(name)) return false;
-    const TreeLevelLanes* chosen = lanes;
-    lanes = saved;
+    const TreeLevelLanes* chosen = lanes_named(name);
+    if (chosen == nullptr) return false;
     constexpr uint32_t WIDEST = 8;
     double in[WIDEST] = {};
     double s[WIDEST];
@@ -191,23 +198,9 @@ const char* tree_levels_lanes() {
 }
 
 bool tree_levels_use_lanes(const char* name) {
-    const TreeLevelLanes* candidates[] = {
-        &tree_levels_scalar_lanes,
-#if defined(__x86_64__) || defined(_M_X64)
-        &tree_levels_sse2_lanes,
-        __builtin_cpu_supports("avx2") ? &tree_levels_avx2_lanes : nullptr,
-        __builtin_cpu_supports("avx512f") ? &tree_levels_avx512_lanes : nullptr,
-#elif defined(__aarch64__)
-        &tree_levels_neon_lanes,
-#endif
-    };
-    for (const TreeLevelLanes* candidate : candidates) {
-        if (candidate != nullptr && std::strcmp(candidate->name, name) == 0) {
-            lanes = candidate;
-            return true;
-        }
-    }
-    return false;
+    const TreeLevelLanes* chosen = lanes_named(name);
+    if (chosen != nullptr) lanes = chosen;
+    return chosen != nullptr;
 }
 
 bool tree_levels_build(double clock_step, bool right_first, float x1, float y1, float x2, float y2,

@@ -92,15 +92,6 @@ struct Avx2Lanes {
 
 #include "tree_levels_kernel.h"
 
-void avx2_pass(bool right_first, const TreeBase* in, TreeBase* out, const int32_t* index, int32_t* out_index,
-               uint32_t count, int32_t second_offset, const double* clock) {
-    level_pass<Avx2Lanes, 4>(right_first, in, out, index, out_index, count, second_offset, clock);
-}
-
-void avx2_trig(const double* x, double* sine, double* cosine, uint32_t count) {
-    LevelKernel<Avx2Lanes, 1>::trig(x, sine, cosine, count);
-}
-
 }  // namespace
 
-const TreeLevelLanes tree_levels_avx2_lanes = {"avx2", 4 * 4, avx2_pass, avx2_trig};
+const TreeLevelLanes tree_levels_avx2_lanes = lanes_of<Avx2Lanes, 4>("avx2");

@@ -103,15 +103,6 @@ struct Avx512Lanes {
 
 #include "tree_levels_kernel.h"
 
-void avx512_pass(bool right_first, const TreeBase* in, TreeBase* out, const int32_t* index,
-                 int32_t* out_index, uint32_t count, int32_t second_offset, const double* clock) {
-    level_pass<Avx512Lanes, 4>(right_first, in, out, index, out_index, count, second_offset, clock);
-}
-
-void avx512_trig(const double* x, double* sine, double* cosine, uint32_t count) {
-    LevelKernel<Avx512Lanes, 1>::trig(x, sine, cosine, count);
-}
-
 }  // namespace
 
-const TreeLevelLanes tree_levels_avx512_lanes = {"avx512", 8 * 4, avx512_pass, avx512_trig};
+const TreeLevelLanes tree_levels_avx512_lanes = lanes_of<Avx512Lanes, 4>("avx512");

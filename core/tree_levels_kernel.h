@@ -125,3 +125,10 @@ void level_pass(bool right_first, const TreeBase* in, TreeBase* out, const int32
                                                       clock);
     }
 }
+
+// What a lanes' translation unit exports (tree_levels_lanes.h): its kernel, GROUPS groups of N
+// lanes a step, and its packed sine and cosine.
+template <class L, int GROUPS>
+constexpr TreeLevelLanes lanes_of(const char* name) {
+    return {name, L::N * GROUPS, level_pass<L, GROUPS>, LevelKernel<L, 1>::trig};
+}

@@ -71,15 +71,6 @@ struct NeonLanes {
 
 #include "tree_levels_kernel.h"
 
-void neon_pass(bool right_first, const TreeBase* in, TreeBase* out, const int32_t* index, int32_t* out_index,
-               uint32_t count, int32_t second_offset, const double* clock) {
-    level_pass<NeonLanes, 4>(right_first, in, out, index, out_index, count, second_offset, clock);
-}
-
-void neon_trig(const double* x, double* sine, double* cosine, uint32_t count) {
-    LevelKernel<NeonLanes, 1>::trig(x, sine, cosine, count);
-}
-
 }  // namespace
 
-const TreeLevelLanes tree_levels_neon_lanes = {"neon", 2 * 4, neon_pass, neon_trig};
+const TreeLevelLanes tree_levels_neon_lanes = lanes_of<NeonLanes, 4>("neon");

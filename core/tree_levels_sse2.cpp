@@ -84,15 +84,6 @@ struct Sse2Lanes {
 
 #include "tree_levels_kernel.h"
 
-void sse2_pass(bool right_first, const TreeBase* in, TreeBase* out, const int32_t* index, int32_t* out_index,
-               uint32_t count, int32_t second_offset, const double* clock) {
-    level_pass<Sse2Lanes, 4>(right_first, in, out, index, out_index, count, second_offset, clock);
-}
-
-void sse2_trig(const double* x, double* sine, double* cosine, uint32_t count) {
-    LevelKernel<Sse2Lanes, 1>::trig(x, sine, cosine, count);
-}
-
 }  // namespace
 
-const TreeLevelLanes tree_levels_sse2_lanes = {"sse2", 2 * 4, sse2_pass, sse2_trig};
+const TreeLevelLanes tree_levels_sse2_lanes = lanes_of<Sse2Lanes, 4>("sse2");

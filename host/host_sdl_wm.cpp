@@ -25,20 +25,31 @@ static bool x11_window(SDL_Window* window, Display** display, Window* x_window) 
     return true;
 }
 
-// An EWMH window manager names its check window on the root window.
-static bool window_manager_running(Display* display) {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = 0;
+// Up to `count` 32-bit items of a window property (longs to Xlib) into out; how many there were.
+static unsigned long read_property(Display* display, Window window, const char* name, Atom type, long* out,
+                                   unsigned long count) {
+    const Atom atom = XInternAtom(display, name, True);
+    if (atom == None) return 0;
+    Atom got_type = 0;
     int format = 0;
-    unsigned long count = 0;
+    unsigned long got = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const bool set = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                                        &type, &format, &count, &after, &data) == Success &&
-                     count == 1;
+    if (XGetWindowProperty(display, window, atom, 0, static_cast<long>(count), False, type, &got_type,
+                           &format, &got, &after, &data) != Success ||
+        format != 32) {
+        got = 0;
+    }
+    if (got > 0) std::memcpy(out, data, got * sizeof(long));
     if (data != nullptr) XFree(data);
-    return set;
+    return got;
+}
+
+// An EWMH window manager names its check window on the root window.
+static bool window_manager_running(Display* display) {
+    long check = 0;
+    return read_property(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &check,
+                         1) == 1;
 }
 
 void host_sdl_offer_wm_actions(SDL_Window* window, bool maximise_box) {
@@ -104,19 +115,8 @@ void host_sdl_centre_frame(SDL_Window* window) {
     // The manager names the frame's extents (left, right, top, bottom) once it has framed the
     // window, moments after mapping; read from the server, SDL's copy follows only its events.
     long extents[4] = {0, 0, 0, 0};
-    const Atom frame = XInternAtom(display_x, "_NET_FRAME_EXTENTS", False);
     for (int i = 0; i < 100; i++) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        const bool got = XGetWindowProperty(display_x, x_window, frame, 0, 4, False, XA_CARDINAL, &type,
-                                            &format, &count, &after, &data) == Success &&
-                         count == 4;
-        if (got) std::memcpy(extents, data, sizeof extents);
-        if (data != nullptr) XFree(data);
-        if (got) break;
+        if (read_property(display_x, x_window, "_NET_FRAME_EXTENTS", XA_CARDINAL, extents, 4) == 4) break;
         SDL_Delay(3);
     }
     const int left = static_cast<int>(extents[0]);

@@ -12,22 +12,15 @@ esac
 seconds=${2:?usage: $0 gl|gdi SECONDS [EVERY]}
 every=${3:-5}
 [[ -x "$program" ]] || { echo "no $program: build the release preset first" >&2; exit 1; }
-fdfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$fdfile"' EXIT
-for _ in $(seq 100); do [[ -s "$fdfile" ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$fdfile")"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source scripts/private-x.sh
+xvfb=
+private_x_fdfile=
+trap '[[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null; rm -f "$private_x_fdfile"' EXIT
+private_x_start || exit 1
 "$program" &
 pid=$!
-window=
-for _ in $(seq 300); do
-  window=$(xdotool search --pid "$pid" --onlyvisible 2>/dev/null | head -n1 || true)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || { echo "no window" >&2; kill "$pid"; exit 1; }
+window=$(window_of "$pid")
+[[ -n "$window" ]] || { echo "no window" >&2; kill "$pid" 2>/dev/null; exit 1; }
 start=$SECONDS
 printf '%8s %6s %10s\n' seconds FPS RSS_MB
 while (( SECONDS - start < seconds )); do

@@ -2,8 +2,6 @@
 // stb_image_write (Debian's libstb-dev): one encoder, no hand-written deflate.
 #include "snapshot_io.h"
 
-#include <cstring>
-
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #define STBI_WRITE_NO_STDIO

@@ -65,15 +65,12 @@ double seconds_now() {
 // one step. Long runs show their progress on a terminal.
 void advance_clock(const TreeVariant& variant, int frame) {
     sway_clock = variant.clock_start;
-    const uint32_t calls = tree_calls_per_frame(variant);
     const bool terminal = isatty(STDERR_FILENO) != 0;
     const double start = seconds_now();
     double last_report = start;
     bool reported = false;
     for (int done = 1; done < frame; done++) {
-        double clock = sway_clock;
-        for (uint32_t i = 0; i < calls; i++) clock = clock + variant.clock_step;
-        sway_clock = clock;
+        sway_clock = sway_clock_after_frames(variant, sway_clock, 1);
         if (terminal && (done & 255) == 0) {
             const double now = seconds_now();
             if (now - start > 2.0 && now - last_report > 0.5) {

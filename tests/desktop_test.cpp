@@ -46,26 +46,6 @@ bool on_path(const std::string& program) {
     return std::system(("command -v '" + program + "' >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The manager has taken over once it names its check window on the root window.
-bool manager_ready(Display* display, double timeout_seconds) {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    const double end = monotonic_seconds() + timeout_seconds;
-    while (monotonic_seconds() < end) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        const bool set = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                            XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                         count == 1;
-        if (data != nullptr) XFree(data);
-        if (set) return true;
-        pause_for(0.1);
-    }
-    return false;
-}
-
 // A window property of 32-bit items (longs to Xlib); type 0: the property's own name as its type.
 std::vector<long> long_property(Display* display, Window window, const char* name, Atom type_wanted) {
     const Atom atom = XInternAtom(display, name, False);
@@ -82,6 +62,19 @@ std::vector<long> long_property(Display* display, Window window, const char* nam
     }
     if (data != nullptr) XFree(data);
     return items;
+}
+
+// The manager has taken over once it names its check window on the root window.
+bool manager_ready(Display* display, double timeout_seconds) {
+    const double end = monotonic_seconds() + timeout_seconds;
+    while (monotonic_seconds() < end) {
+        if (long_property(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+                .size() == 1) {
+            return true;
+        }
+        pause_for(0.1);
+    }
+    return false;
 }
 
 class Desktop : public ::testing::TestWithParam<Case> {

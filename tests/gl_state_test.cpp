@@ -135,13 +135,6 @@ std::vector<unsigned char> back_buffer() {
     return rgb;
 }
 
-void advance_frames(int frames) {
-    for (int i = 0; i < frames; i++) {
-        generate_tree<OPENGL_TREE_VARIANT, [](void*, Point, Point, Point, Point, uint8_t) {}>(
-            static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f, 700.0f, OPENGL_TREE_DEPTH);
-    }
-}
-
 int outside = 0;
 void count_outside(void*, Point p1, Point p2, Point p3, Point p4, uint8_t) {
     for (Point p : {p1, p2, p3, p4}) outside += p.x < 0.0f || p.x > 1200.0f || p.y < 0.0f || p.y > 700.0f;
@@ -155,7 +148,8 @@ TEST(GlState, LineSmoothingChangesNoPixelOnLlvmpipe) {
     sway_clock = OPENGL_TREE_VARIANT.clock_start;
     int at = 1;
     for (int frame : {1, 101, 115, 120, 330}) {
-        advance_frames(frame - at);
+        sway_clock =
+            sway_clock_after_frames(OPENGL_TREE_VARIANT, sway_clock, static_cast<uint32_t>(frame - at));
         at = frame;
         const double clock = sway_clock;
         std::vector<unsigned char> pictures[2];

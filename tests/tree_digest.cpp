@@ -55,13 +55,11 @@ bool digest_variant(const char* name, Digest* all) {
     bool same = true;
     double clock = variant.clock_start;
     int at = 1;
-    const uint32_t calls = tree_calls_per_frame(variant);
     for (int frame : {1, 2, 100, 1000, -1}) {
         double start = variant.clock_start < 0 ? -1.3e9 : 1.3e9;
         if (frame > 0) {
-            for (; at < frame; at++) {
-                for (uint32_t i = 0; i < calls; i++) clock = clock + variant.clock_step;
-            }
+            clock = sway_clock_after_frames(variant, clock, static_cast<uint32_t>(frame - at));
+            at = frame;
             start = clock;
         }
         double reference_after = 0.0;

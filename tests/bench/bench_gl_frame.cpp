@@ -13,8 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "gl_driver_workarounds.h"
@@ -40,8 +38,6 @@ void record_square(std::vector<RecordedSquare>* squares, Point p1, Point p2, Poi
                    uint8_t depth) {
     squares->push_back({{p1, p2, p3, p4}, gl_square_colour(depth)});
 }
-
-void no_square(void*, Point, Point, Point, Point, uint8_t) {}
 
 void replay_frame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -101,15 +97,8 @@ double total(const std::vector<double>& values) {
 
 // Brings sway_clock from the start of frame `at` to the start of frame `frame`.
 void advance_to(int* at, int frame) {
-    for (; *at < frame; ++*at) {
-        generate_tree<OPENGL_TREE_VARIANT, no_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f,
-                                                      700.0f, OPENGL_TREE_DEPTH);
-    }
-}
-
-void print_frame(const char* what, int frame, double seconds) {
-    if (std::getenv("BENCH_GL_FRAMES") != nullptr)
-        std::fprintf(stderr, "%s frame %d %.1f ms\n", what, frame, 1e3 * seconds);
+    sway_clock = sway_clock_after_frames(OPENGL_TREE_VARIANT, sway_clock, static_cast<uint32_t>(frame - *at));
+    *at = frame;
 }
 
 void gl_sway(benchmark::State& state) {
@@ -144,8 +133,6 @@ void gl_sway(benchmark::State& state) {
             plain.push_back(median(p));
             driver.push_back(median(d));
             if (frame <= FIRST_PHASE_END) viewer_first_phase.push_back(viewer.back());
-            print_frame("viewer", frame, viewer.back());
-            print_frame("driver", frame, driver.back());
             sway_clock = clock;
         }
         // The state with no workaround, kept for the whole pass as the viewer would keep it: llvmpipe's
@@ -156,7 +143,6 @@ void gl_sway(benchmark::State& state) {
         for (int frame = 1; frame <= LAST_FRAME; frame += FRAME_STRIDE) {
             advance_to(&at, frame);
             exact.push_back(timed(viewer_frame, sway_clock));
-            print_frame("exact", frame, exact.back());
             at++;
         }
         if (line_smooth_left_out) glDisable(GL_LINE_SMOOTH);
