@@ -16,7 +16,8 @@
 //   alone and Alt+F4 give nothing. A close request (close box, window manager) adds HOST_CLOSE_KEY
 //   ("\xff" "k") and a HOST_EVENT_CLOSE event; the window stays open until host_shutdown.
 //   Event queue: at most HOST_EVENT_QUEUE_SIZE WindowEvent records wait; a new one drops the oldest.
-//   Signals keep their usual meaning: Ctrl+C or SIGTERM ends the process, never a close request.
+//   Signals keep their usual meaning: Ctrl+C, SIGTERM or SIGHUP ends the process, never a close
+//   request; in full screen the display mode is put back first (within a frame).
 //
 // Captions are bytes in Windows-1252, the ANSI code page of these programs; the first 127 are kept.
 // Before a window exists the text becomes its first caption; without one the first caption is the

@@ -11,6 +11,7 @@
 #include "host_sdl.h"
 
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -43,10 +44,76 @@ static void set_program_name(const char* argv0) {
     if (dot != nullptr && dot != host.program_name) *dot = 0;
 }
 
+// ---- signals: Ctrl+C, SIGTERM, SIGHUP ---------------------------------------------------------
+// They end the process as they always would (never a close request). Only while the window has
+// changed the display mode does the end wait for the window's thread, which puts the mode back
+// at its next pass and then ends by the same signal; a second signal meanwhile ends at once.
+// A signal the process was started ignoring (nohup, a shell's background job) stays ignored.
+
+static const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+static volatile sig_atomic_t deferred_signal = 0;
+
+static void end_by_signal(int number) {
+    if (host.display_mode_changed.load(std::memory_order_relaxed) && deferred_signal == 0) {
+        deferred_signal = number;
+        return;
+    }
+    signal(number, SIG_DFL);
+    raise(number);  // delivered as the handler returns
+}
+
+static void catch_ending_signals() {
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    for (int number : ENDING_SIGNALS) {
+        struct sigaction now = {};
+        if (sigaction(number, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
+        struct sigaction ours = {};
+        ours.sa_handler = end_by_signal;
+        sigemptyset(&ours.sa_mask);
+        for (int other : ENDING_SIGNALS) sigaddset(&ours.sa_mask, other);
+        ours.sa_flags = SA_RESTART;
+        sigaction(number, &ours, nullptr);
+    }
+}
+
+// What the window changed is undone (display mode, screen saver), the window closed.
+static void close_everything() {
+    if (host.gdi_thread_running) {
+        host_sdl_close_gdi_window();
+    } else if (host.window != nullptr) {
+        if (host.fullscreen) SDL_SetWindowFullscreen(host.window, 0);
+        host.fullscreen = false;
+        host_sdl_close_window();
+        if (host.screensaver_was_enabled) SDL_EnableScreenSaver();
+    }
+    host_input_reset();
+    if (host.video_up) SDL_Quit();
+    host.display_mode_changed.store(false);
+    std::fflush(nullptr);
+}
+
+[[noreturn]] static void end_by_deferred_signal(int number) {
+    signal(number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(number);
+    _exit(128 + number);  // not reached: the signal's default action ends the process
+}
+
+void host_sdl_end_on_deferred_signal() {
+    const int number = deferred_signal;
+    if (number == 0) return;
+    close_everything();
+    end_by_deferred_signal(number);
+}
+
 void host_init(int argc, char** argv) {
     set_program_name(argc > 0 ? argv[0] : nullptr);
-    // Ctrl+C and SIGTERM keep their default meaning instead of becoming a quit event.
+    // Signals are ours, not SDL's quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    catch_ending_signals();
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The screen saver is switched off only while the window is open, by host_open_window.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -307,15 +374,8 @@ void host_sleep_ms(int milliseconds) {
 }
 
 void host_shutdown(int status) {
-    if (host.gdi_thread_running) {
-        host_sdl_close_gdi_window();
-    } else if (host.window != nullptr) {
-        if (host.fullscreen) SDL_SetWindowFullscreen(host.window, 0);
-        host_sdl_close_window();
-        if (host.screensaver_was_enabled) SDL_EnableScreenSaver();
-    }
-    host_input_reset();
-    if (host.video_up) SDL_Quit();
-    std::fflush(nullptr);
+    close_everything();
+    // A signal that came while the mode was being put back still ends the process as itself.
+    if (deferred_signal != 0) end_by_deferred_signal(deferred_signal);
     std::exit(status);
 }

@@ -25,6 +25,7 @@ struct HostState {
     int height;
     bool screensaver_was_enabled;
     bool fullscreen;
+    std::atomic<bool> display_mode_changed;  // read by the signal handler
     double seconds_per_tick;
     bool ticks_only;
     SDL_Window* window;  // touched only by the thread that owns the window
@@ -63,6 +64,7 @@ void host_sdl_close_window();
 void host_sdl_handle_event(const SDL_Event& event);
 void host_sdl_handle_key(const SDL_KeyboardEvent& key);
 void host_sdl_toggle_fullscreen();
+void host_sdl_end_on_deferred_signal();  // on the window's thread, at each pass
 void host_sdl_offer_wm_actions(SDL_Window* window, bool maximise_box);  // before the window is shown
 void host_sdl_size_changed(int width, int height);  // the window system gave the window this size
 void host_sdl_centre_frame(SDL_Window* window);     // after it is shown

@@ -49,6 +49,7 @@ void host_sdl_toggle_fullscreen() {
     if (host.fullscreen) {
         SDL_SetWindowFullscreen(host.window, 0);
         host.fullscreen = false;
+        host.display_mode_changed.store(false);
         return;
     }
     const int display = SDL_GetWindowDisplayIndex(host.window);
@@ -56,11 +57,14 @@ void host_sdl_toggle_fullscreen() {
         SDL_DisplayMode mode;
         if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != host.width || mode.h != host.height)
             continue;
+        // From here a signal waits for the mode to be put back (host_sdl_end_on_deferred_signal).
+        host.display_mode_changed.store(true);
         if (SDL_SetWindowDisplayMode(host.window, &mode) == 0 &&
             SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN) == 0) {
             host.fullscreen = true;
         } else {
             SDL_SetWindowFullscreen(host.window, 0);
+            host.display_mode_changed.store(false);
         }
         return;
     }
@@ -72,4 +76,5 @@ void host_present() {
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PollEvent(&event)) host_sdl_handle_event(event);
+    host_sdl_end_on_deferred_signal();
 }

@@ -42,41 +42,6 @@ const Case CASES[] = {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.desktop << "/" << c.viewer; }
 
-bool on_path(const std::string& program) {
-    return std::system(("command -v '" + program + "' >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A window property of 32-bit items (longs to Xlib); type 0: the property's own name as its type.
-std::vector<long> long_property(Display* display, Window window, const char* name, Atom type_wanted) {
-    const Atom atom = XInternAtom(display, name, False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> items;
-    if (XGetWindowProperty(display, window, atom, 0, 64, False, type_wanted != 0 ? type_wanted : atom, &type,
-                           &format, &count, &after, &data) == Success &&
-        format == 32) {
-        items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-    }
-    if (data != nullptr) XFree(data);
-    return items;
-}
-
-// The manager has taken over once it names its check window on the root window.
-bool manager_ready(Display* display, double timeout_seconds) {
-    const double end = monotonic_seconds() + timeout_seconds;
-    while (monotonic_seconds() < end) {
-        if (long_property(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
-                .size() == 1) {
-            return true;
-        }
-        pause_for(0.1);
-    }
-    return false;
-}
-
 class Desktop : public ::testing::TestWithParam<Case> {
 protected:
     virtual std::vector<std::string> server_args() const { return {}; }
@@ -88,7 +53,7 @@ protected:
     void SetUp() override {
         for (const std::string& program :
              {GetParam().manager[0], std::string("wmctrl"), std::string("xdotool")}) {
-            if (!on_path(program)) GTEST_SKIP() << program << " is not installed";
+            if (!program_on_path(program)) GTEST_SKIP() << program << " is not installed";
         }
         ASSERT_TRUE(xsession_start(&session, server_args()));
         const std::vector<std::string> args(GetParam().manager.begin() + 1, GetParam().manager.end());

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -36,7 +37,9 @@ void pause_for(double seconds) {
 // window that is already gone must not end the test program, as Xlib's default handler would.
 static int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
-bool xsession_start(XSession* session, const std::vector<std::string>& extra_args) {
+// Runs the server named by args[0] with "-displayfd N" added and waits for the display number it
+// writes there.
+static bool start_server(XSession* session, std::vector<std::string> args) {
     XSetErrorHandler(ignore_x_error);
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -50,14 +53,11 @@ bool xsession_start(XSession* session, const std::vector<std::string>& extra_arg
         dup2(devnull, 2);
         char fd_text[16];
         std::snprintf(fd_text, sizeof fd_text, "%d", fds[1]);
-        std::vector<std::string> args = {"Xvfb",         "-displayfd", fd_text, "-screen", "0",
-                                         "1920x1080x24", "-nolisten",  "tcp",   "-noreset"};
-        args.insert(args.end(), extra_args.begin(), extra_args.end());
-        if (extra_args.empty()) args.insert(args.end(), {"+extension", "GLX"});
+        args.insert(args.begin() + 1, {"-displayfd", fd_text});
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        execvp("Xvfb", argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -70,15 +70,87 @@ bool xsession_start(XSession* session, const std::vector<std::string>& extra_arg
     }
     close(fds[0]);
     number[got] = 0;
+    session->server_pid = pid;
     if (got == 0) {
-        std::fprintf(stderr, "Xvfb did not start (is it installed?)\n");
+        std::fprintf(stderr, "%s did not start (is it installed?)\n", args[0].c_str());
         return false;
     }
-    session->server_pid = pid;
     session->display_name = std::string(":") + number;
     session->display = XOpenDisplay(session->display_name.c_str());
     if (session->display == nullptr) {
-        std::fprintf(stderr, "cannot connect to Xvfb on %s\n", session->display_name.c_str());
+        std::fprintf(stderr, "cannot connect to %s on %s\n", args[0].c_str(), session->display_name.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool xsession_start(XSession* session, const std::vector<std::string>& extra_args) {
+    std::vector<std::string> args = {"Xvfb", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    if (extra_args.empty()) args.insert(args.end(), {"+extension", "GLX"});
+    return start_server(session, args);
+}
+
+// The dummy driver's output lists the config's modes; the server takes no input devices (XTest
+// still works) and shares the active virtual terminal instead of switching to one.
+static const char DUMMY_CONFIG[] = R"(Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0-1000.0
+    VertRefresh 5.0-200.0
+    Modeline "1200x700" 68.0 1200 1264 1384 1568 700 703 713 727 -hsync +vsync
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "1920x1080" "1200x700"
+        Virtual 1920 1080
+    EndSubSection
+EndSection
+)";
+
+bool xsession_start_with_modes(XSession* session, std::string* why) {
+    if (geteuid() != 0) {
+        *why = "Xorg with the dummy driver needs root here";
+        return false;
+    }
+    if (access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) != 0 ||
+        std::system("command -v Xorg >/dev/null 2>&1") != 0) {
+        *why = "Xorg or its dummy driver is not installed (xserver-xorg-core, xserver-xorg-video-dummy)";
+        return false;
+    }
+    char folder[] = "/tmp/treeview_xorg_XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        *why = "no scratch folder";
+        return false;
+    }
+    session->scratch_dir = folder;
+    const std::string config = session->scratch_dir + "/dummy.conf";
+    const std::string config_dir = session->scratch_dir + "/conf.d";
+    mkdir(config_dir.c_str(), 0700);
+    std::ofstream(config) << DUMMY_CONFIG;
+    if (!start_server(session, {"Xorg", "-config", config, "-configdir", config_dir, "-logfile",
+                                session->scratch_dir + "/Xorg.log", "-nolisten", "tcp", "-noreset",
+                                "-sharevts", "-novtswitch"})) {
+        std::ifstream log(session->scratch_dir + "/Xorg.log");
+        std::string line;
+        *why = "Xorg did not start:";
+        while (std::getline(log, line)) {
+            if (line.find("(EE)") != std::string::npos) *why += "\n" + line;
+        }
         return false;
     }
     return true;
@@ -92,6 +164,10 @@ void xsession_stop(XSession* session) {
         waitpid(session->server_pid, nullptr, 0);
     }
     session->server_pid = 0;
+    if (!session->scratch_dir.empty()) {
+        std::system(("rm -rf '" + session->scratch_dir + "'").c_str());
+        session->scratch_dir.clear();
+    }
 }
 
 static XSession process_session = {};
@@ -115,6 +191,12 @@ bool child_start(ChildProcess* child, const std::string& program, const std::vec
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test program that died
+        // Started as from a terminal: the ending signals at their defaults, whatever the test
+        // runner left ignored (a shell's background job ignores Ctrl+C).
+        for (int number : {SIGINT, SIGTERM, SIGHUP}) signal(number, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         for (const std::string& change : env_changes) {
             const size_t eq = change.find('=');
             if (eq == std::string::npos) {
@@ -303,4 +385,39 @@ Pixels grab_window(Display* display, Window window) {
     }
     XDestroyImage(image);
     return pixels;
+}
+
+bool program_on_path(const std::string& program) {
+    return std::system(("command -v '" + program + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A window property of 32-bit items (longs to Xlib); type 0: the property's own name as its type.
+std::vector<long> long_property(Display* display, Window window, const char* name, Atom type_wanted) {
+    const Atom atom = XInternAtom(display, name, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display, window, atom, 0, 64, False, type_wanted != 0 ? type_wanted : atom, &type,
+                           &format, &count, &after, &data) == Success &&
+        format == 32) {
+        items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    }
+    if (data != nullptr) XFree(data);
+    return items;
+}
+
+// The manager has taken over once it names its check window on the root window.
+bool manager_ready(Display* display, double timeout_seconds) {
+    const double end = monotonic_seconds() + timeout_seconds;
+    while (monotonic_seconds() < end) {
+        if (long_property(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+                .size() == 1) {
+            return true;
+        }
+        pause_for(0.1);
+    }
+    return false;
 }

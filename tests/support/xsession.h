@@ -13,11 +13,16 @@ struct XSession {
     pid_t server_pid;
     std::string display_name;  // ":N"
     Display* display;
+    std::string scratch_dir;  // the server's own files, removed when it stops
 };
 
 // Starts Xvfb on a free display (1920 x 1080 x 24, with GLX unless extra_args say otherwise);
 // false with a message on stderr on failure.
 bool xsession_start(XSession* session, const std::vector<std::string>& extra_args = {});
+// Xorg with its dummy video driver instead: a 1920 x 1080 output whose modes include 1200 x 700, so
+// a program can switch the display mode (Xvfb offers only its own). Needs root and Xorg's dummy
+// driver; false with the reason in *why otherwise.
+bool xsession_start_with_modes(XSession* session, std::string* why);
 void xsession_stop(XSession* session);
 // Where DISPLAY is unset: starts a private server, points DISPLAY at it and stops it at exit (after
 // anything the program closes on its way out). False with a message when it cannot start.
@@ -59,3 +64,9 @@ Pixels grab_window(Display* display, Window window);
 
 double monotonic_seconds();
 void pause_for(double seconds);
+
+bool program_on_path(const std::string& program);
+// A window property of 32-bit items (longs to Xlib); type 0: the property's own name as its type.
+std::vector<long> long_property(Display* display, Window window, const char* name, Atom type_wanted);
+// The window manager has taken over once it names its check window on the root window.
+bool manager_ready(Display* display, double timeout_seconds);

@@ -1,0 +1,143 @@
+// treeview_gl's full-screen switch on a display that offers the window's own mode (Xorg's dummy
+// driver under openbox or xfwm4): Alt+Enter changes the mode to 1200 x 700, twice brings the
+// window back where it was, and Ctrl+C, SIGTERM or SIGHUP while full screen put the mode back
+// before the process ends by that signal.
+#include <gtest/gtest.h>  // before Xlib, whose macros clash with it
+
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "support/xsession.h"
+
+namespace {
+
+// The size the first active CRTC shows: the display mode.
+std::string current_mode(Display* display) {
+    std::string mode = "none";
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (resources == nullptr) return mode;
+    for (int i = 0; i < resources->ncrtc && mode == "none"; i++) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+        if (crtc != nullptr && crtc->mode != None) {
+            mode = std::to_string(crtc->width) + "x" + std::to_string(crtc->height);
+        }
+        if (crtc != nullptr) XRRFreeCrtcInfo(crtc);
+    }
+    XRRFreeScreenResources(resources);
+    return mode;
+}
+
+bool mode_becomes(Display* display, const std::string& wanted, double timeout_seconds) {
+    const double end = monotonic_seconds() + timeout_seconds;
+    while (current_mode(display) != wanted) {
+        if (monotonic_seconds() > end) return false;
+        pause_for(0.1);
+    }
+    return true;
+}
+
+struct ClientPlace {
+    int x;
+    int y;
+    bool operator==(const ClientPlace&) const = default;
+};
+
+ClientPlace client_place(Display* display, Window window) {
+    ClientPlace place = {-1, -1};
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &place.x, &place.y, &child);
+    return place;
+}
+
+struct Manager {
+    const char* name;
+    std::vector<std::string> command;
+};
+
+const Manager OPENBOX = {"openbox", {"openbox", "--sm-disable"}};
+const Manager XFWM4 = {
+    "xfwm4", {"dbus-launch", "--exit-with-session", "xfwm4", "--compositor=on", "--sm-client-disable"}};
+
+class FullScreen : public ::testing::Test {
+protected:
+    XSession session = {};
+    ChildProcess manager = {};
+    ChildProcess viewer = {};
+    Window window = 0;
+
+    void start(const Manager& wm) {
+        if (!program_on_path(wm.command[0])) GTEST_SKIP() << wm.command[0] << " is not installed";
+        std::string why;
+        if (!xsession_start_with_modes(&session, &why)) GTEST_SKIP() << why;
+        ASSERT_EQ(current_mode(session.display), "1920x1080");
+        const std::vector<std::string> args(wm.command.begin() + 1, wm.command.end());
+        ASSERT_TRUE(child_start(&manager, wm.command[0], {"DISPLAY=" + session.display_name}, args));
+        ASSERT_TRUE(manager_ready(session.display, 20.0)) << wm.name << ": " << child_stderr(&manager);
+        ASSERT_TRUE(child_start(&viewer, TREEVIEW_GL_PATH,
+                                {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+        window = find_window_of(session.display, viewer.pid, 30.0);
+        ASSERT_NE(window, 0u) << child_stderr(&viewer);
+        pause_for(1.0);
+    }
+    void alt_enter() { send_key(session.display, window, XK_Return, {XK_Alt_L}); }
+    void TearDown() override {
+        child_kill(&viewer);
+        child_kill(&manager);
+        xsession_stop(&session);
+    }
+};
+
+class SwitchTwice : public FullScreen, public ::testing::WithParamInterface<Manager> {};
+
+TEST_P(SwitchTwice, ModeChangesAndTheWindowComesBackWhereItWas) {
+    start(GetParam());
+    if (IsSkipped() || HasFatalFailure()) return;
+    const ClientPlace before = client_place(session.display, window);
+    alt_enter();
+    ASSERT_TRUE(mode_becomes(session.display, "1200x700", 10.0)) << current_mode(session.display);
+    pause_for(1.0);
+    EXPECT_EQ(client_place(session.display, window), (ClientPlace{0, 0})) << "full screen, not at the origin";
+    alt_enter();
+    ASSERT_TRUE(mode_becomes(session.display, "1920x1080", 10.0)) << current_mode(session.display);
+    pause_for(1.0);
+    const ClientPlace after = client_place(session.display, window);
+    EXPECT_EQ(after, before) << "came back at " << after.x << "," << after.y << ", was at " << before.x << ","
+                             << before.y;
+    int width = 0;
+    int height = 0;
+    window_client_size(session.display, window, &width, &height);
+    EXPECT_EQ(width, 1200);
+    EXPECT_EQ(height, 700);
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, SwitchTwice, ::testing::Values(OPENBOX, XFWM4),
+                         [](const ::testing::TestParamInfo<Manager>& info) { return info.param.name; });
+
+class EndingSignal : public FullScreen, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndingSignal, PutsTheModeBackThenEndsAsTheSignal) {
+    start(OPENBOX);
+    if (IsSkipped() || HasFatalFailure()) return;
+    alt_enter();
+    ASSERT_TRUE(mode_becomes(session.display, "1200x700", 10.0)) << current_mode(session.display);
+    pause_for(0.5);
+    ASSERT_EQ(kill(viewer.pid, GetParam()), 0);
+    const int status = child_wait(&viewer, 20.0);
+    ASSERT_NE(status, -1) << "still running after the signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam())
+        << "status " << status << ": " << child_stderr(&viewer);
+    EXPECT_EQ(current_mode(session.display), "1920x1080") << "the mode stayed changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+}  // namespace
