@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gdi_fill.h"
+#include "gdi_batch.h"
 #include "host_gdi.h"
 #include "gdi_layer.h"
 
@@ -31,7 +31,8 @@ struct GdiObject {
     int width;
     int height;
     uint32_t* pixels;
-    int selected_into;  // slot of the DC holding it, or -1
+    InkedColumns* inked;  // per row: outside these columns it is white, so clears and copies skip it
+    int selected_into;    // slot of the DC holding it, or -1
     // brushes and pens: fixed colour, or the DC's colour
     COLORREF colour;
     bool uses_dc_colour;
@@ -87,9 +88,28 @@ static int new_slot(ObjectKind kind) {
 
 static void free_slot(int slot) {
     std::free(objects[slot].pixels);
+    std::free(objects[slot].inked);
     objects[slot].pixels = nullptr;
+    objects[slot].inked = nullptr;
     objects[slot].path = Path{};
     objects[slot].kind = kind_free;
+}
+
+// Pixels (black) and inked columns (every row whole) for a new bitmap; false without the memory.
+static bool give_pixels(GdiObject& bitmap, int width, int height) {
+    bitmap.pixels =
+        static_cast<uint32_t*>(std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
+    bitmap.inked =
+        static_cast<InkedColumns*>(std::malloc(static_cast<size_t>(height) * sizeof(InkedColumns)));
+    if (bitmap.pixels == nullptr || bitmap.inked == nullptr) return false;
+    std::fill_n(bitmap.inked, height, InkedColumns{0, width});
+    bitmap.width = width;
+    bitmap.height = height;
+    return true;
+}
+
+static PixelTarget pixel_target(const GdiObject& bitmap) {
+    return {bitmap.pixels, bitmap.inked, bitmap.width, bitmap.height};
 }
 
 static int make_stock_object(COLORREF colour, bool dc_colour, bool hollow, ObjectKind kind) {
@@ -114,9 +134,7 @@ static void make_stock_objects() {
     // The 1 x 1 bitmap every new memory DC holds; it may be selected into any number of them.
     default_bitmap_slot = new_slot(kind_bitmap);
     objects[default_bitmap_slot].stock = true;
-    objects[default_bitmap_slot].width = 1;
-    objects[default_bitmap_slot].height = 1;
-    objects[default_bitmap_slot].pixels = static_cast<uint32_t*>(std::calloc(1, sizeof(uint32_t)));
+    give_pixels(objects[default_bitmap_slot], 1, 1);
 }
 
 static uint32_t pixel_of(COLORREF colour) {
@@ -152,6 +170,7 @@ HDC GetDC(HWND window) {
 int ReleaseDC(HWND window, HDC dc) {
     const int slot = slot_of(dc, kind_window_dc);
     if (slot == 0 || objects[slot].window != window) return 0;
+    gdi_batch_finish();  // every copy into the window is done once its DC is given back
     free_slot(slot);
     return 1;
 }
@@ -176,14 +195,10 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (static_cast<int64_t>(width) * height > (int64_t{1} << 28)) return nullptr;
     const int slot = new_slot(kind_bitmap);
     if (slot == 0) return nullptr;
-    objects[slot].pixels =
-        static_cast<uint32_t*>(std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
-    if (objects[slot].pixels == nullptr) {
+    if (!give_pixels(objects[slot], width, height)) {
         free_slot(slot);
         return nullptr;
     }
-    objects[slot].width = width;
-    objects[slot].height = height;
     return static_cast<HBITMAP>(handle_of(slot));
 }
 
@@ -200,6 +215,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     const int which = slot != 0 ? slot : pen;
     if (objects[which].stock) return TRUE;  // stock objects outlive every caller
     if (objects[which].selected_into >= 0) return FALSE;
+    if (objects[which].kind == kind_bitmap) gdi_batch_finish();  // no recorded work may still use it
     free_slot(which);
     return TRUE;
 }
@@ -243,10 +259,18 @@ COLORREF SetDCBrushColor(HDC dc, COLORREF colour) {
 const uint32_t* gdi_bitmap_pixels(HDC dc, int* width, int* height) {
     const int slot = slot_of(dc, kind_memory_dc);
     if (slot == 0) return nullptr;
+    gdi_batch_finish();
     const GdiObject& bitmap = objects[objects[slot].bitmap];
+    // The caller may write through it (tests do): no row is known to be white any more.
+    std::fill_n(bitmap.inked, bitmap.height, InkedColumns{0, bitmap.width});
     *width = bitmap.width;
     *height = bitmap.height;
     return bitmap.pixels;
+}
+
+BOOL GdiFlush() {
+    gdi_batch_finish();
+    return TRUE;
 }
 
 int gdi_object_count() {
@@ -277,12 +301,14 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     int64_t right = int64_t{x} + width;
     int64_t bottom = int64_t{y} + height;
     const uint32_t* source_pixels = nullptr;
+    const InkedColumns* source_inked = nullptr;
     int source_width = 0;
     if (rop == SRCCOPY) {
         const int source_slot = slot_of(source, kind_memory_dc);
         if (source_slot == 0) return FALSE;
         const GdiObject& bitmap = objects[objects[source_slot].bitmap];
         source_pixels = bitmap.pixels;
+        source_inked = bitmap.inked;
         source_width = bitmap.width;
         left = std::max(left, int64_t{x} - source_x);
         top = std::max(top, int64_t{y} - source_y);
@@ -296,29 +322,22 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     if (left >= right || top >= bottom) return TRUE;
     const int w = static_cast<int>(right - left);
     const int h = static_cast<int>(bottom - top);
+    const int64_t source_top = top - y + source_y;
+    const int64_t source_left = left - x + source_x;
     const uint32_t* from = nullptr;
-    if (source_pixels != nullptr) {
-        from = source_pixels + (top - y + source_y) * source_width + (left - x + source_x);
-    }
+    if (source_pixels != nullptr) from = source_pixels + source_top * source_width + source_left;
     if (target.kind == kind_window_dc) {
         if (from == nullptr) return FALSE;  // window fills are not needed by anyone
-        host_gdi_blit(static_cast<int>(left), static_cast<int>(top), w, h, from, source_width);
+        gdi_batch_window(static_cast<int>(left), static_cast<int>(top), w, h, from, source_width,
+                         source_inked + source_top, static_cast<int>(source_left));
         return TRUE;
     }
-    uint32_t* to = objects[target.bitmap].pixels + top * dest_width + left;
-    const uint32_t fill = rop == WHITENESS ? 0x00FFFFFF : 0;
+    const PixelTarget pixels = pixel_target(objects[target.bitmap]);
     if (from == nullptr) {
-        for (int row = 0; row < h; row++) std::fill_n(to + static_cast<size_t>(row) * dest_width, w, fill);
-        return TRUE;
-    }
-    // As if through a temporary: within one bitmap a copy to a later position runs from the last
-    // row up (memmove takes care of overlap within a row), so no source row is overwritten before
-    // it is read.
-    const bool last_row_first = to > from;
-    for (int i = 0; i < h; i++) {
-        const int row = last_row_first ? h - 1 - i : i;
-        std::memmove(to + static_cast<size_t>(row) * dest_width,
-                     from + static_cast<size_t>(row) * source_width, w * sizeof(uint32_t));
+        gdi_batch_rectangle(pixels, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                            static_cast<int>(bottom), rop == WHITENESS);
+    } else {
+        gdi_batch_copy(pixels, static_cast<int>(left), static_cast<int>(top), w, h, from, source_width);
     }
     return TRUE;
 }
@@ -388,8 +407,7 @@ BOOL FillPath(HDC dc) {
     if (brush.hollow) return TRUE;
     const GdiObject& bitmap = objects[context.bitmap];
     const uint32_t colour = pixel_of(brush.uses_dc_colour ? context.dc_brush_colour : brush.colour);
-    fill_figures(context.path.points.data(), context.path.figure_start.data(),
-                 static_cast<int>(context.path.points.size()), bitmap.pixels, bitmap.width, bitmap.height,
-                 colour);
+    gdi_batch_fill(pixel_target(bitmap), context.path.points.data(), context.path.figure_start.data(),
+                   static_cast<int>(context.path.points.size()), colour);
     return TRUE;
 }

@@ -62,8 +62,89 @@ static void next_row(Edge& edge) {
 static std::vector<Edge> edges;
 static std::vector<int64_t> crossings;
 
+// The edge's crossing with the current row, in order among the row's others; then on to the next row.
+static inline void add_crossing(Edge& edge, int& crossing_count) {
+    const int64_t cx = edge.left;
+    next_row(edge);
+    int at = crossing_count++;
+    while (at > 0 && crossings[at - 1] > cx) {
+        crossings[at] = crossings[at - 1];
+        at--;
+    }
+    crossings[at] = cx;
+}
+
+static inline void fill_span(uint32_t* row, int64_t from, int64_t to, int width, uint32_t colour,
+                             InkedColumns* inked_row) {
+    from = std::max<int64_t>(from, 0);
+    to = std::min<int64_t>(to, width);
+    if (from >= to) return;
+    std::fill(row + from, row + to, colour);
+    if (inked_row != nullptr) ink_columns(*inked_row, static_cast<int32_t>(from), static_cast<int32_t>(to));
+}
+
+// Pixel x of row y is inside when an odd number of the row's (sorted) crossings lie at or left of it.
+static void fill_row(int64_t y, int crossing_count, uint32_t* pixels, int width, uint32_t colour,
+                     InkedColumns* inked) {
+    uint32_t* row = pixels + y * width;
+    for (int i = 0; i + 1 < crossing_count; i += 2)
+        fill_span(row, crossings[i], crossings[i + 1], width, colour, inked != nullptr ? inked + y : nullptr);
+}
+
+// A figure of a few edges (the tree's squares have four): its rows split into bands at the edges'
+// ends, and within a band the same edges cross every row, so no row looks at the others; two of
+// them, the common case, need no sorting beyond a comparison. The same crossings as row by row.
+constexpr int SMALL_FIGURE_EDGES = 8;
+
+static void fill_small(int edge_count, int64_t first_row, int64_t end_row, uint32_t* pixels, int width,
+                       uint32_t colour, InkedColumns* inked) {
+    int64_t stops[2 * SMALL_FIGURE_EDGES + 1];
+    int stop_count = 0;
+    stops[stop_count++] = end_row;
+    for (int e = 0; e < edge_count; e++) {
+        for (int64_t stop : {edges[e].y0, edges[e].y1}) {
+            if (stop <= first_row || stop >= end_row) continue;
+            int at = stop_count++;
+            while (at > 0 && stops[at - 1] > stop) {
+                stops[at] = stops[at - 1];
+                at--;
+            }
+            stops[at] = stop;
+        }
+    }
+    int64_t band_top = first_row;
+    for (int s = 0; s < stop_count; s++) {
+        const int64_t band_end = stops[s];
+        if (band_end <= band_top) continue;
+        Edge* active[SMALL_FIGURE_EDGES];
+        int active_count = 0;
+        for (int e = 0; e < edge_count; e++) {
+            if (edges[e].y0 <= band_top && edges[e].y1 >= band_end) active[active_count++] = &edges[e];
+        }
+        if (active_count == 2) {
+            Edge& a = *active[0];
+            Edge& b = *active[1];
+            for (int64_t y = band_top; y < band_end; y++) {
+                const int64_t xa = a.left;
+                const int64_t xb = b.left;
+                next_row(a);
+                next_row(b);
+                fill_span(pixels + y * width, std::min(xa, xb), std::max(xa, xb), width, colour,
+                          inked != nullptr ? inked + y : nullptr);
+            }
+        } else {
+            for (int64_t y = band_top; y < band_end; y++) {
+                int crossing_count = 0;
+                for (int e = 0; e < active_count; e++) add_crossing(*active[e], crossing_count);
+                fill_row(y, crossing_count, pixels, width, colour, inked);
+            }
+        }
+        band_top = band_end;
+    }
+}
+
 void fill_figures(const POINT* points, const uint8_t* figure_start, int count, uint32_t* pixels, int width,
-                  int height, uint32_t colour) {
+                  int height, uint32_t colour, InkedColumns* inked) {
     if (edges.size() < static_cast<size_t>(count)) {
         edges.resize(static_cast<size_t>(count));
         crossings.resize(static_cast<size_t>(count));
@@ -98,26 +179,19 @@ void fill_figures(const POINT* points, const uint8_t* figure_start, int count, u
     if (edge_count == 0) return;
     const int64_t first_row = std::max<int64_t>(y_min, 0);
     const int64_t end_row = std::min<int64_t>(y_max, height);
+    if (first_row >= end_row) return;
+    if (edge_count <= SMALL_FIGURE_EDGES) {
+        fill_small(edge_count, first_row, end_row, pixels, width, colour, inked);
+        return;
+    }
     for (int64_t y = first_row; y < end_row; y++) {
         // Pixel x is inside when an odd number of crossings lie at or left of it.
         int crossing_count = 0;
         for (int e = 0; e < edge_count; e++) {
             Edge& edge = edges[e];
             if (y < edge.y0 || y >= edge.y1) continue;
-            const int64_t cx = edge.left;
-            next_row(edge);
-            int at = crossing_count++;
-            while (at > 0 && crossings[at - 1] > cx) {
-                crossings[at] = crossings[at - 1];
-                at--;
-            }
-            crossings[at] = cx;
+            add_crossing(edge, crossing_count);
         }
-        uint32_t* row = pixels + y * width;
-        for (int i = 0; i + 1 < crossing_count; i += 2) {
-            const int64_t from = std::max<int64_t>(crossings[i], 0);
-            const int64_t to = std::min<int64_t>(crossings[i + 1], width);
-            if (from < to) std::fill(row + from, row + to, colour);
-        }
+        fill_row(y, crossing_count, pixels, width, colour, inked);
     }
 }

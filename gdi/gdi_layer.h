@@ -14,7 +14,11 @@
 // closed figures of the path with the selected brush by the even-odd rule: pixel (x, y) is filled
 // when the point (x, y) lies inside, a point on a left or top edge inside, on a right or bottom
 // edge outside; nothing is stroked. At most 247 objects (DCs, bitmaps) exist at once besides the
-// stock ones; creating one more fails with NULL. Not thread-safe: one thread draws.
+// stock ones; creating one more fails with NULL. Not thread-safe: one thread makes the calls.
+// As Windows batches GDI calls, the pixel work of FillPath and BitBlt is done later, in order: on
+// a drawing thread of the layer's own once a BitBlt hands a picture to the window (the calling
+// thread may be one frame ahead), or when it is needed. GdiFlush, gdi_bitmap_pixels, deleting a
+// bitmap and releasing the window's DC return once all of it is done.
 //
 // GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buffer, size): the user's thousands
 // separator from the C library's numeric setting (LC_ALL, then LC_NUMERIC, then LANG), read anew
@@ -81,11 +85,13 @@ BOOL LineTo(HDC dc, int x, int y);
 BOOL EndPath(HDC dc);
 COLORREF SetDCBrushColor(HDC dc, COLORREF colour);
 BOOL FillPath(HDC dc);
+BOOL GdiFlush();
 
 int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size);
 
 // Not Windows calls: what tests and tools need to see of a memory DC's bitmap. The pixels of the
-// bitmap selected into dc (row by row, 0x00RRGGBB) and its size, or null.
+// bitmap selected into dc (row by row, 0x00RRGGBB) and its size, or null; current until the next
+// drawing call (read them anew after it). Writing through them is allowed.
 const uint32_t* gdi_bitmap_pixels(HDC dc, int* width, int* height);
 // How many objects (DCs, bitmaps, brushes, pens) exist, stock objects not counted.
 int gdi_object_count();

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host.h"
+#include "host_gdi.h"
 #include "host_input.h"
 
 struct HostState {
@@ -41,7 +42,8 @@ struct HostState {
     // frames[waiting] with frames[showing] and shows that one unlocked. Neither waits for the other
     // beyond a swap; a copy that comes while one is shown replaces the one still waiting.
     uint32_t* frames[3];
-    int writing;  // the viewer thread's own; changed only under the lock
+    InkedColumns* frames_inked[3];  // per row of each picture: outside these columns it is white
+    int writing;                    // the viewer thread's own; changed only under the lock
     int waiting;
     int showing;
     bool present_pending;  // frames[waiting] is newer than what the window shows

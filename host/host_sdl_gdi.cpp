@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstdio>
@@ -23,6 +24,13 @@ static struct {
     bool opened;
     char why[512];
 } opening;
+
+// What the window surface holds: the picture shown last, row by row as its inked columns say,
+// while `surface` is still the window's surface; any window event makes it unknown.
+static struct {
+    SDL_Surface* surface;
+    InkedColumns* inked;  // host.height rows
+} shown;
 
 // ---- functions: the window thread --------------------------------------------------------------
 
@@ -52,6 +60,7 @@ static void paint_black() {
 }
 
 void host_sdl_gdi_window_event(const SDL_WindowEvent& window) {
+    shown.surface = nullptr;  // a new size, an exposure: the next copy goes whole
     switch (window.event) {
         case SDL_WINDOWEVENT_EXPOSED: paint_black(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -107,22 +116,48 @@ static bool create_window(char* why, size_t why_size) {
 // under the lock: the viewer's next copy goes on into its own picture meanwhile.
 static void show_pending_copy() {
     const uint32_t* picture = nullptr;
+    const InkedColumns* inked = nullptr;
     {
         std::lock_guard<std::mutex> hold(host.lock);
         if (!host.present_pending) return;
         host.present_pending = false;
         std::swap(host.waiting, host.showing);
         picture = host.frames[host.showing];
+        inked = host.frames_inked[host.showing];
     }
     SDL_Surface* surface = window_surface();
     if (surface == nullptr) return;
-    const int width = surface->w < host.width ? surface->w : host.width;
-    const int height = surface->h < host.height ? surface->h : host.height;
-    for (int y = 0; y < height; y++) {
-        std::memcpy(static_cast<char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
-                    picture + static_cast<size_t>(y) * host.width, static_cast<size_t>(width) * 4);
+    char* const to = static_cast<char*>(surface->pixels);
+    if (shown.surface != surface) {
+        const int width = surface->w < host.width ? surface->w : host.width;
+        const int height = surface->h < host.height ? surface->h : host.height;
+        for (int y = 0; y < height; y++) {
+            std::memcpy(to + static_cast<size_t>(y) * surface->pitch,
+                        picture + static_cast<size_t>(y) * host.width, static_cast<size_t>(width) * 4);
+        }
+        SDL_UpdateWindowSurface(host.window);
+        const bool same_size = surface->w == host.width && surface->h == host.height;
+        shown.surface = same_size ? surface : nullptr;
+        if (same_size)
+            std::memcpy(shown.inked, inked, static_cast<size_t>(host.height) * sizeof(InkedColumns));
+    } else {
+        // Outside what either picture inked both are white: only the rest changes.
+        SDL_Rect changed = {host.width, host.height, 0, 0};  // as left, top, right, bottom first
+        for (int y = 0; y < host.height; y++) {
+            InkedColumns columns = shown.inked[y];
+            shown.inked[y] = inked[y];
+            if (inked[y].left < inked[y].right) ink_columns(columns, inked[y].left, inked[y].right);
+            if (columns.left >= columns.right) continue;
+            std::memcpy(to + static_cast<size_t>(y) * surface->pitch + static_cast<size_t>(columns.left) * 4,
+                        picture + static_cast<size_t>(y) * host.width + columns.left,
+                        static_cast<size_t>(columns.right - columns.left) * 4);
+            changed = {std::min(changed.x, columns.left), std::min(changed.y, y),
+                       std::max(changed.w, columns.right), y + 1};
+        }
+        changed.w -= changed.x;
+        changed.h -= changed.y;
+        if (changed.w > 0 && changed.h > 0) SDL_UpdateWindowSurfaceRects(host.window, &changed, 1);
     }
-    SDL_UpdateWindowSurface(host.window);
     host.frames_shown.fetch_add(1);
 }
 
@@ -156,10 +191,15 @@ static void window_thread() {
 // ---- functions: the viewer's side --------------------------------------------------------------
 
 static void free_frames() {
-    for (uint32_t*& frame : host.frames) {
-        std::free(frame);
-        frame = nullptr;
+    for (int i = 0; i < 3; i++) {
+        std::free(host.frames[i]);
+        std::free(host.frames_inked[i]);
+        host.frames[i] = nullptr;
+        host.frames_inked[i] = nullptr;
     }
+    std::free(shown.inked);
+    shown.inked = nullptr;
+    shown.surface = nullptr;
 }
 
 bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size) {
@@ -167,15 +207,20 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
     (void)height;  // already in host.width and host.height
     opening.done = false;
     const size_t bytes = static_cast<size_t>(host.width) * host.height * 4;
-    for (uint32_t*& frame : host.frames) {
-        frame = static_cast<uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
-        if (frame == nullptr) {
+    const size_t rows = static_cast<size_t>(host.height) * sizeof(InkedColumns);
+    shown.inked = static_cast<InkedColumns*>(std::malloc(rows));
+    shown.surface = nullptr;
+    for (int i = 0; i < 3; i++) {
+        host.frames[i] = static_cast<uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
+        host.frames_inked[i] = static_cast<InkedColumns*>(std::malloc(rows));
+        if (host.frames[i] == nullptr || host.frames_inked[i] == nullptr || shown.inked == nullptr) {
             std::snprintf(why, why_size, "no memory for the window's %d x %d pictures", host.width,
                           host.height);
             free_frames();
             return false;
         }
-        std::memset(frame, 0, bytes);  // black, as the host paints an empty window
+        std::memset(host.frames[i], 0, bytes);  // black, as the host paints an empty window
+        std::fill_n(host.frames_inked[i], host.height, InkedColumns{0, host.width});
     }
     host.writing = 0;
     host.waiting = 1;
@@ -230,21 +275,43 @@ bool host_gdi_window_size(void* window, int* width, int* height) {
     return true;
 }
 
-void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, int stride) {
+void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, int stride,
+                   const InkedColumns* inked, int source_column) {
     if (host.frames[0] == nullptr) return;
-    uint32_t* picture = host.frames[host.writing];  // this thread's own until the swap below
+    // This thread's own until the swap below.
+    uint32_t* picture = host.frames[host.writing];
+    InkedColumns* picture_inked = host.frames_inked[host.writing];
     const bool whole = x == 0 && y == 0 && width == host.width && height == host.height;
     std::unique_lock<std::mutex> hold(host.lock, std::defer_lock);
     if (!whole) {
         // A part of the window: the rest stays as the newest picture has it.
         hold.lock();
-        const uint32_t* newest = host.frames[host.present_pending ? host.waiting : host.showing];
-        std::memcpy(picture, newest, static_cast<size_t>(host.width) * host.height * 4);
+        const int newest = host.present_pending ? host.waiting : host.showing;
+        std::memcpy(picture, host.frames[newest], static_cast<size_t>(host.width) * host.height * 4);
+        std::memcpy(picture_inked, host.frames_inked[newest],
+                    static_cast<size_t>(host.height) * sizeof(InkedColumns));
         hold.unlock();
+        inked = nullptr;
     }
     for (int row = 0; row < height; row++) {
-        copy_row(picture + static_cast<size_t>(y + row) * host.width + x,
-                 source + static_cast<size_t>(row) * stride, width);
+        uint32_t* line = picture + static_cast<size_t>(y + row) * host.width + x;
+        const uint32_t* from = source + static_cast<size_t>(row) * stride;
+        InkedColumns& was = picture_inked[y + row];
+        if (inked == nullptr) {
+            copy_row(line, from, width);
+            ink_columns(was, x, x + width);
+            continue;
+        }
+        // Whole rows with their inked columns: white where this picture had ink the source has not,
+        // the source's ink copied, the rest already white in both.
+        const int32_t left = std::clamp(inked[row].left - source_column, 0, width);
+        const int32_t right = std::max(left, std::clamp(inked[row].right - source_column, 0, width));
+        if (was.left < was.right) {
+            std::fill(line + was.left, line + std::max(was.left, std::min(was.right, left)), GDI_WHITE);
+            std::fill(line + std::min(was.right, std::max(was.left, right)), line + was.right, GDI_WHITE);
+        }
+        copy_row(line + left, from + left, right - left);
+        was = {left, right};
     }
 #if defined(__SSE2__)
     _mm_sfence();
@@ -254,5 +321,8 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
     host.present_pending = true;  // shown at the window thread's next pass
     hold.unlock();
 }
+
+// Only the picture being written is the caller's own, and only one thread writes at a time.
+bool host_gdi_blit_from_any_thread() { return true; }
 
 uint64_t host_gdi_frames_shown() { return host.frames_shown.load(); }

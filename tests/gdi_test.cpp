@@ -236,6 +236,7 @@ TEST(GdiBitBlt, OverlappingCopiesWithinOneBitmapAreAsIfThroughATemporary) {
                     expected[ty * W + tx] = before[(2 + y) * W + 2 + x];
             }
         }
+        pixels = const_cast<uint32_t*>(gdi_bitmap_pixels(canvas.dc, &width, &height));  // drawing done
         EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + W * H), expected);
         free_canvas(canvas);
     }
@@ -247,6 +248,7 @@ TEST(GdiBitBlt, OverlappingCopiesWithinOneBitmapAreAsIfThroughATemporary) {
     auto* pixels = const_cast<uint32_t*>(gdi_bitmap_pixels(column.dc, &width, &height));
     for (uint32_t i = 0; i < 4; i++) pixels[i] = i + 1;
     ASSERT_TRUE(BitBlt(column.dc, 0, 1, 1, 3, column.dc, 0, 0, SRCCOPY));
+    pixels = const_cast<uint32_t*>(gdi_bitmap_pixels(column.dc, &width, &height));
     EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + 4), (std::vector<uint32_t>{1, 1, 2, 3}));
     free_canvas(column);
 }

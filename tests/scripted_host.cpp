@@ -95,10 +95,11 @@ bool host_gdi_window_size(void* window, int* width, int* height) {
     *height = 700;
     return true;
 }
-void host_gdi_blit(int x, int y, int width, int height, const uint32_t*, int) {
+void host_gdi_blit(int x, int y, int width, int height, const uint32_t*, int, const InkedColumns*, int) {
     say("blit " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
         std::to_string(height));
 }
+bool host_gdi_blit_from_any_thread() { return false; }  // the log is the viewer thread's
 uint64_t host_gdi_frames_shown() { return 0; }
 double host_seconds() {
     if (!scripted_clock.empty()) {

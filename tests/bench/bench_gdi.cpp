@@ -1,8 +1,10 @@
-// treeview_gdi's pass: one canvas frame (white fill and 4,095 path fills through our GDI layer),
-// the same polygons filled by our layer and by cairo (antialiasing off) into a 1200 x 700 image,
-// the present path (a BitBlt into the window, and until the window thread has shown it), and the
-// caption's figure: passes a 0.99 s window counts with the viewer's whole pass, against a loop of
-// nothing but the same 10 ms pause (the ceiling), the two alternating window by window.
+// treeview_gdi's pass: one canvas frame (white fill and 4,095 path fills through our GDI layer,
+// the pixel work included), the same polygons filled by our layer and by cairo (antialiasing off)
+// into a 1200 x 700 image, the present path (a BitBlt into the window, and until the window
+// thread has shown it), and the caption's figure: passes a 0.99 s window counts with the viewer's
+// whole pass, against a loop of nothing but the same 10 ms pause (the ceiling), the two
+// alternating window by window. The paced figures are the viewer thread's own: the layer's
+// drawing thread does the pixel work of the frame it was handed meanwhile.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -53,6 +55,7 @@ void gdi_canvas_frame(benchmark::State& state) {
         sway_clock = GDI_TREE_VARIANT.clock_start;  // the same tree every time
         clear_canvas(canvas.dc);
         draw_tree(canvas.dc, 550.0f, 700.0f, 650.0f, 700.0f, 11);
+        GdiFlush();  // the pixel work too, not only its recording
     }
 }
 BENCHMARK(gdi_canvas_frame)->Unit(benchmark::kMicrosecond);
@@ -72,6 +75,7 @@ void gdi_fill(benchmark::State& state) {
             SetDCBrushColor(canvas.dc, q.colour);
             FillPath(canvas.dc);
         }
+        GdiFlush();
     }
 }
 BENCHMARK(gdi_fill)->Unit(benchmark::kMicrosecond);

@@ -74,11 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0x00FFFFFF);
-    fill_figures(points.data(), starts.data(), count, pixels.data(), width, height, 0x010203);
+    std::vector<InkedColumns> inked(static_cast<size_t>(height), InkedColumns{0, 0});
+    fill_figures(points.data(), starts.data(), count, pixels.data(), width, height, 0x010203, inked.data());
     for (int y = 0; y < height; y++) {
+        // Every pixel written lies within its row's inked columns, which lie within the row.
+        const InkedColumns row = inked[static_cast<size_t>(y)];
+        if (row.left < row.right && (row.left < 0 || row.right > width)) __builtin_trap();
         for (int x = 0; x < width; x++) {
             const bool filled = pixels[static_cast<size_t>(y) * width + x] == 0x010203;
             if (filled != reference_inside(points, starts, x, y)) __builtin_trap();
+            if (filled && (x < row.left || x >= row.right)) __builtin_trap();
         }
     }
     return 0;

@@ -1,0 +1,241 @@
+// gdi_batch.cpp - recorded pixel work and the drawing thread that does it (gdi_batch.h).
+#include "gdi_batch.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "gdi_fill.h"
+
+// ---- types -------------------------------------------------------------------------------------
+
+enum CommandKind : uint8_t { command_fill, command_white, command_black, command_copy, command_window };
+
+struct Command {
+    CommandKind kind;
+    PixelTarget target;
+    int left;
+    int top;
+    int width;   // rectangles: right
+    int height;  // rectangles: bottom
+    const uint32_t* from;
+    int source_width;
+    const InkedColumns* source_inked;
+    int source_left;
+    uint32_t colour;
+    uint32_t first_point;
+    uint32_t point_count;
+};
+
+struct Batch {
+    std::vector<Command> commands;
+    std::vector<POINT> points;
+    std::vector<uint8_t> figure_start;
+};
+
+struct Worker {
+    std::mutex lock;
+    std::condition_variable handed;  // a batch waits for the drawing thread
+    std::condition_variable done;    // the drawing thread finished one
+    Batch batches[2];
+    int recording;  // the caller's; changed only by the caller, under the lock
+    int executing;
+    bool pending;  // batches[executing] is handed over and not yet done
+    bool started;
+};
+
+// ---- module state ------------------------------------------------------------------------------
+
+// Never destroyed: the drawing thread waits on it for as long as the process lives.
+static Worker& worker() {
+    static Worker* const state = new Worker{};
+    return *state;
+}
+
+// ---- functions: the work -----------------------------------------------------------------------
+
+static void run_rectangle(const Command& c) {
+    const PixelTarget& t = c.target;
+    for (int y = c.top; y < c.height; y++) {
+        uint32_t* row = t.pixels + static_cast<size_t>(y) * t.width;
+        InkedColumns& columns = t.inked[y];
+        if (c.kind == command_black) {
+            std::fill(row + c.left, row + c.width, 0u);
+            ink_columns(columns, c.left, c.width);
+            continue;
+        }
+        // Only what was drawn since the row was last white needs it.
+        const int from = std::max(c.left, columns.left);
+        const int to = std::min(c.width, columns.right);
+        if (from < to) std::fill(row + from, row + to, GDI_WHITE);
+        if (c.left <= columns.left && c.width >= columns.right) columns = {0, 0};
+    }
+}
+
+static void run_copy(const Command& c) {
+    const PixelTarget& t = c.target;
+    uint32_t* to = t.pixels + static_cast<size_t>(c.top) * t.width + c.left;
+    for (int row = 0; row < c.height; row++) ink_columns(t.inked[c.top + row], c.left, c.left + c.width);
+    // As if through a temporary: within one bitmap a copy to a later position runs from the last
+    // row up (memmove takes care of overlap within a row), so no source row is overwritten before
+    // it is read.
+    const bool last_row_first = to > c.from;
+    for (int i = 0; i < c.height; i++) {
+        const int row = last_row_first ? c.height - 1 - i : i;
+        std::memmove(to + static_cast<size_t>(row) * t.width,
+                     c.from + static_cast<size_t>(row) * c.source_width,
+                     static_cast<size_t>(c.width) * sizeof(uint32_t));
+    }
+}
+
+static void run(Batch& batch) {
+    for (const Command& c : batch.commands) {
+        switch (c.kind) {
+            case command_fill:
+                fill_figures(batch.points.data() + c.first_point, batch.figure_start.data() + c.first_point,
+                             static_cast<int>(c.point_count), c.target.pixels, c.target.width,
+                             c.target.height, c.colour, c.target.inked);
+                break;
+            case command_white:
+            case command_black: run_rectangle(c); break;
+            case command_copy: run_copy(c); break;
+            case command_window:
+                host_gdi_blit(c.left, c.top, c.width, c.height, c.from, c.source_width, c.source_inked,
+                              c.source_left);
+                break;
+        }
+    }
+    batch.commands.clear();  // the storage stays for the next frame
+    batch.points.clear();
+    batch.figure_start.clear();
+}
+
+static void drawing_thread() {
+    Worker& w = worker();
+    for (;;) {
+        int which = 0;
+        {
+            std::unique_lock<std::mutex> hold(w.lock);
+            w.handed.wait(hold, [&] { return w.pending; });
+            which = w.executing;
+        }
+        run(w.batches[which]);
+        {
+            std::lock_guard<std::mutex> hold(w.lock);
+            w.pending = false;
+        }
+        w.done.notify_all();
+    }
+}
+
+// ---- functions: the caller's side --------------------------------------------------------------
+
+static Batch& recording() { return worker().batches[worker().recording]; }
+
+// At process exit the drawing thread must be idle before the layer's static storage goes.
+static void finish_at_exit() { gdi_batch_finish(); }
+
+static void hand_over();
+
+static void hand_over() {
+    Worker& w = worker();
+    std::unique_lock<std::mutex> hold(w.lock);
+    w.done.wait(hold, [&] { return !w.pending; });  // at most one frame ahead
+    w.executing = w.recording;
+    w.recording = 1 - w.recording;
+    w.pending = true;
+    if (!w.started) {
+        w.started = true;
+        std::atexit(finish_at_exit);
+        std::thread(drawing_thread).detach();
+    }
+    w.handed.notify_one();
+}
+
+// A frame of the viewer (4,097 calls) fits; a program that never shows or reads what it draws
+// has its work done at this many calls, so the records stay bounded.
+constexpr size_t BATCH_LIMIT = 8192;
+
+static void record(const Command& command) {
+    Batch& batch = recording();
+    batch.commands.push_back(command);
+    if (batch.commands.size() < BATCH_LIMIT) return;
+    if (worker().started) {
+        hand_over();
+    } else {
+        run(batch);  // no drawing thread, so nothing else is running
+    }
+}
+
+void gdi_batch_finish() {
+    Worker& w = worker();
+    {
+        std::unique_lock<std::mutex> hold(w.lock);
+        w.done.wait(hold, [&] { return !w.pending; });
+    }
+    // The drawing thread is idle and only this thread hands work over: do the rest here.
+    run(recording());
+}
+
+void gdi_batch_fill(const PixelTarget& target, const POINT* points, const uint8_t* figure_start, int count,
+                    uint32_t colour) {
+    Batch& batch = recording();
+    Command command = {};
+    command.kind = command_fill;
+    command.target = target;
+    command.colour = colour;
+    command.first_point = static_cast<uint32_t>(batch.points.size());
+    command.point_count = static_cast<uint32_t>(count);
+    batch.points.insert(batch.points.end(), points, points + count);
+    batch.figure_start.insert(batch.figure_start.end(), figure_start, figure_start + count);
+    record(command);
+}
+
+void gdi_batch_rectangle(const PixelTarget& target, int left, int top, int right, int bottom, bool white) {
+    Command command = {};
+    command.kind = white ? command_white : command_black;
+    command.target = target;
+    command.left = left;
+    command.top = top;
+    command.width = right;
+    command.height = bottom;
+    record(command);
+}
+
+void gdi_batch_copy(const PixelTarget& target, int left, int top, int width, int height, const uint32_t* from,
+                    int source_width) {
+    Command command = {};
+    command.kind = command_copy;
+    command.target = target;
+    command.left = left;
+    command.top = top;
+    command.width = width;
+    command.height = height;
+    command.from = from;
+    command.source_width = source_width;
+    record(command);
+}
+
+void gdi_batch_window(int left, int top, int width, int height, const uint32_t* from, int source_width,
+                      const InkedColumns* source_inked, int source_left) {
+    Command command = {};
+    command.kind = command_window;
+    command.left = left;
+    command.top = top;
+    command.width = width;
+    command.height = height;
+    command.from = from;
+    command.source_width = source_width;
+    command.source_inked = source_inked;
+    command.source_left = source_left;
+    record(command);
+    if (host_gdi_blit_from_any_thread()) {
+        hand_over();
+    } else {
+        run(recording());
+    }
+}
