@@ -143,13 +143,29 @@ TEST_P(Wayland, StartsDrawsWithATitleBarAndEndsOnItsKey) {
     EXPECT_EQ(child_stderr(&viewer).find("no decorations"), std::string::npos) << child_stderr(&viewer);
 
     // Keys reach the client through weston's own window once weston has given the new window the
-    // keyboard; a key before that goes to no one, so, as a user would, press again after a while.
-    // On a loaded machine weston now and then never hands a new window the keyboard: then the key
-    // part did not run, and the test says so as a skip rather than pass or blame the viewer.
+    // keyboard; a key before that goes to no one. As a user would, click into the window (on its
+    // trunk) to make sure it has it, and press again after a while. Should weston still never hand
+    // it the keyboard, the key part did not run, and the test says so as a skip rather than pass or
+    // blame the viewer.
     const Window output = compositor_window(session.display);
     ASSERT_NE(output, 0u) << "weston's window";
+    long trunk_x = 0;
+    long trunk_y = 0;
+    long trunk_pixels = 0;
+    for (int y = 0; y < first.height; y++) {
+        for (int x = 0; x < first.width; x++) {
+            if (first.rgb[static_cast<size_t>(y) * first.width + x] != GetParam().trunk) continue;
+            trunk_x += x;
+            trunk_y += y;
+            trunk_pixels++;
+        }
+    }
     int status = -1;
     for (int press = 0; press < 4 && status == -1; press++) {
+        if (trunk_pixels > 0) {
+            send_click(session.display, output, static_cast<int>(trunk_x / trunk_pixels),
+                       static_cast<int>(trunk_y / trunk_pixels));
+        }
         send_key(session.display, output, GetParam().key);
         status = child_wait(&viewer, 5.0);
     }

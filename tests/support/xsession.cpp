@@ -356,6 +356,17 @@ void send_key(Display* display, Window window, unsigned long keysym, const std::
     XSync(display, False);
 }
 
+void send_click(Display* display, Window window, int x, int y) {
+    int root_x = 0;
+    int root_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &root_x, &root_y, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), root_x, root_y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
 void send_close_request(Display* display, Window window) {
     XEvent event = {};
     event.xclient.type = ClientMessage;

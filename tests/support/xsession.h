@@ -51,6 +51,8 @@ void window_client_size(Display* display, Window window, int* width, int* height
 // Presses and releases the key named by keysym, with the modifier keysyms held.
 void send_key(Display* display, Window window, unsigned long keysym,
               const std::vector<unsigned long>& held = {});
+// A left click at (x, y) of the window, the pointer moved there first.
+void send_click(Display* display, Window window, int x, int y);
 // The WM_PROTOCOLS / WM_DELETE_WINDOW message a window manager sends for the close box.
 void send_close_request(Display* display, Window window);
 
