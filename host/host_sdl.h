@@ -37,13 +37,14 @@ struct HostState {
     char title[HOST_TITLE_BYTES + 1];
     bool title_given;
     bool title_changed;
-    // GDI mode: three whole pictures (0x00RRGGBB rows, width x height). The viewer's thread fills
-    // frames[writing] unlocked, then swaps it with frames[waiting]; the window thread swaps
-    // frames[waiting] with frames[showing] and shows that one unlocked. Neither waits for the other
-    // beyond a swap; a copy that comes while one is shown replaces the one still waiting.
+    // GDI mode: three whole pictures (0x00RRGGBB rows, width x height). The thread that blits (one
+    // at a time: the GDI layer's drawing thread, or the viewer's) fills frames[writing] unlocked, then swaps
+    // it with frames[waiting]; the window thread swaps frames[waiting] with frames[showing] and shows that
+    // one unlocked. Neither waits for the other beyond a swap; a copy that comes while one is shown replaces
+    // the one still waiting.
     uint32_t* frames[3];
     InkedColumns* frames_inked[3];  // per row of each picture: outside these columns it is white
-    int writing;                    // the viewer thread's own; changed only under the lock
+    int writing;                    // the blitting thread's own; changed only under the lock
     int waiting;
     int showing;
     bool present_pending;  // frames[waiting] is newer than what the window shows

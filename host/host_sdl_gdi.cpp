@@ -188,7 +188,7 @@ static void window_thread() {
     host_sdl_stop_video();
 }
 
-// ---- functions: the viewer's side --------------------------------------------------------------
+// ---- functions: the drawing side (the GDI layer's drawing thread) -------------------------------
 
 static void free_frames() {
     for (int i = 0; i < 3; i++) {
