@@ -255,6 +255,72 @@ TEST(GdiBitBlt, OverlappingCopiesWithinOneBitmapAreAsIfThroughATemporary) {
 
 // A path is as long as its caller makes it: a rectangle given by 72 points (its top and bottom
 // edges in one-pixel steps) fills exactly as the rectangle, and 10,000 points fill too.
+// A bitmap knows which columns of each row were drawn since the row was last white, so that a
+// WHITENESS clear touches only those: whatever drew, a clear leaves every pixel white, and a
+// partial one exactly its rectangle. Read through a copy, since reading a bitmap's own pixels
+// forgets what it knew.
+TEST(GdiBitBlt, WhitenessClearsWhateverDrewThere) {
+    constexpr int W = 40;
+    constexpr int H = 30;
+    struct Case {
+        const char* what;
+        void (*draw)(HDC dc, HDC black);
+    };
+    const Case cases[] = {
+        {"a fill partly off the bitmap",
+         [](HDC dc, HDC) {
+             fill(dc, {{-10, -5}, {30, 2}, {25, 40}, {-3, 20}}, RGB(1, 2, 3));
+         }},
+        {"two fills on different rows",
+         [](HDC dc, HDC) {
+             fill(dc, {{2, 1}, {6, 1}, {6, 4}, {2, 4}}, RGB(9, 9, 9));
+             fill(dc, {{30, 20}, {39, 20}, {39, 29}, {30, 29}}, RGB(8, 8, 8));
+         }},
+        {"BLACKNESS", [](HDC dc, HDC) { BitBlt(dc, 5, 6, 10, 7, nullptr, 0, 0, BLACKNESS); }},
+        {"a copy from a black bitmap",
+         [](HDC dc, HDC black) { BitBlt(dc, 12, 3, 20, 20, black, 0, 0, SRCCOPY); }},
+        {"a copy within the bitmap",
+         [](HDC dc, HDC) {
+             fill(dc, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, RGB(5, 5, 5));
+             BitBlt(dc, 20, 20, 5, 5, dc, 0, 0, SRCCOPY);
+         }},
+    };
+    Canvas black = make_canvas(W, H);
+    ASSERT_TRUE(BitBlt(black.dc, 0, 0, W, H, nullptr, 0, 0, BLACKNESS));
+    Canvas reader = make_canvas(W, H);
+    const auto seen = [&](HDC dc) {
+        EXPECT_TRUE(BitBlt(reader.dc, 0, 0, W, H, dc, 0, 0, SRCCOPY));
+        return picture(reader.dc);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas canvas = make_canvas(W, H);
+        c.draw(canvas.dc, black.dc);
+        const std::string drawn = seen(canvas.dc);
+        ASSERT_NE(drawn.find('#'), std::string::npos) << "nothing drawn";
+        // A part: exactly the rectangle (10, 8) - (30, 18) turns white.
+        ASSERT_TRUE(BitBlt(canvas.dc, 10, 8, 20, 10, nullptr, 0, 0, WHITENESS));
+        std::string expected = drawn;
+        for (int y = 8; y < 18; y++) {
+            for (int x = 10; x < 30; x++) expected[static_cast<size_t>(y) * (W + 1) + x] = '.';
+        }
+        EXPECT_EQ(seen(canvas.dc), expected);
+        // The whole bitmap, and again after drawing once more.
+        ASSERT_TRUE(BitBlt(canvas.dc, 0, 0, W, H, nullptr, 0, 0, WHITENESS));
+        const std::string white(picture(reader.dc).size(), '.');
+        std::string all_white = white;
+        for (size_t i = W; i < all_white.size(); i += W + 1) all_white[i] = '\n';
+        EXPECT_EQ(seen(canvas.dc), all_white);
+        c.draw(canvas.dc, black.dc);
+        EXPECT_EQ(seen(canvas.dc), drawn);
+        ASSERT_TRUE(BitBlt(canvas.dc, -5, -5, W + 10, H + 10, nullptr, 0, 0, WHITENESS));
+        EXPECT_EQ(seen(canvas.dc), all_white);
+        free_canvas(canvas);
+    }
+    free_canvas(reader);
+    free_canvas(black);
+}
+
 TEST(GdiFill, LongPathsFill) {
     std::vector<POINT> rectangle;
     for (int x = 2; x <= 37; x++) rectangle.push_back({x, 2});

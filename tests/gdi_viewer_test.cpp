@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "gdi_viewer.h"
 #include "scripted_host.h"
@@ -78,6 +79,56 @@ TEST(GdiCanvas, FirstFrame) {
     SelectObject(dc, old_brush);
     DeleteObject(bitmap);
     DeleteDC(dc);
+}
+
+// One canvas drawn frame after frame, as the viewer does (the clear touches only what the last
+// frame drew), ends with the same pixels as the last frame drawn on a fresh one; from calm phases
+// of the sway into wild ones, where squares leave the canvas and cover most of it.
+TEST(GdiCanvas, FrameAfterFrameEqualsAFreshCanvas) {
+    struct Canvas {
+        HDC dc;
+        HBITMAP bitmap;
+        HGDIOBJ old_bitmap;
+        HGDIOBJ old_brush;
+    };
+    const auto make = [] {
+        Canvas c;
+        c.dc = CreateCompatibleDC(nullptr);
+        c.bitmap = CreateCompatibleBitmap(c.dc, 1200, 700);
+        c.old_bitmap = SelectObject(c.dc, c.bitmap);
+        c.old_brush = SelectObject(c.dc, GetStockObject(DC_BRUSH));
+        return c;
+    };
+    const auto release = [](Canvas& c) {
+        SelectObject(c.dc, c.old_bitmap);
+        SelectObject(c.dc, c.old_brush);
+        DeleteObject(c.bitmap);
+        DeleteDC(c.dc);
+    };
+    const auto pixels_of = [](HDC dc) {
+        int width = 0;
+        int height = 0;
+        const uint32_t* p = gdi_bitmap_pixels(dc, &width, &height);
+        return std::vector<uint32_t>(p, p + static_cast<size_t>(width) * height);
+    };
+    Canvas running = make();
+    const uint32_t first_frames[] = {1, 1390, 1540, 2590};  // calm, wild, calm, half-covered
+    for (uint32_t first : first_frames) {
+        sway_clock = sway_clock_after_frames(GDI_TREE_VARIANT, GDI_TREE_VARIANT.clock_start, first - 1);
+        for (int frame = 0; frame < 12; frame++) {
+            clear_canvas(running.dc);
+            draw_tree(running.dc, 550.0f, 700.0f, 650.0f, 700.0f, 11);
+        }
+        const double after = sway_clock;
+        sway_clock = sway_clock_after_frames(GDI_TREE_VARIANT, GDI_TREE_VARIANT.clock_start, first + 10);
+        Canvas fresh = make();
+        clear_canvas(fresh.dc);
+        draw_tree(fresh.dc, 550.0f, 700.0f, 650.0f, 700.0f, 11);
+        ASSERT_EQ(sway_clock, after);
+        EXPECT_TRUE(pixels_of(running.dc) == pixels_of(fresh.dc)) << "frame " << first + 11;
+        release(fresh);
+    }
+    release(running);
 }
 
 class GdiViewerLoop : public ::testing::Test {
