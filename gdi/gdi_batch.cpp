@@ -16,19 +16,19 @@
 enum CommandKind : uint8_t { command_fill, command_white, command_black, command_copy, command_window };
 
 struct Command {
-    CommandKind kind;
-    PixelTarget target;
-    int left;
-    int top;
-    int width;   // rectangles: right
-    int height;  // rectangles: bottom
-    const uint32_t* from;
-    int source_width;
-    const InkedColumns* source_inked;
-    int source_left;
-    uint32_t colour;
-    uint32_t first_point;
-    uint32_t point_count;
+    CommandKind kind = command_fill;
+    PixelTarget target = {};
+    int left = 0;
+    int top = 0;
+    int width = 0;   // rectangles: right
+    int height = 0;  // rectangles: bottom
+    const uint32_t* from = nullptr;
+    int source_width = 0;
+    const InkedColumns* source_inked = nullptr;
+    int source_left = 0;
+    uint32_t colour = 0;
+    uint32_t first_point = 0;
+    uint32_t point_count = 0;
 };
 
 struct Batch {
@@ -184,55 +184,48 @@ void gdi_batch_finish() {
 void gdi_batch_fill(const PixelTarget& target, const POINT* points, const uint8_t* figure_start, int count,
                     uint32_t colour) {
     Batch& batch = recording();
-    Command command = {};
-    command.kind = command_fill;
-    command.target = target;
-    command.colour = colour;
-    command.first_point = static_cast<uint32_t>(batch.points.size());
-    command.point_count = static_cast<uint32_t>(count);
+    const uint32_t first_point = static_cast<uint32_t>(batch.points.size());
     batch.points.insert(batch.points.end(), points, points + count);
     batch.figure_start.insert(batch.figure_start.end(), figure_start, figure_start + count);
-    record(command);
+    record({.kind = command_fill,
+            .target = target,
+            .colour = colour,
+            .first_point = first_point,
+            .point_count = static_cast<uint32_t>(count)});
 }
 
 void gdi_batch_rectangle(const PixelTarget& target, int left, int top, int right, int bottom, bool white) {
-    Command command = {};
-    command.kind = white ? command_white : command_black;
-    command.target = target;
-    command.left = left;
-    command.top = top;
-    command.width = right;
-    command.height = bottom;
-    record(command);
+    record({.kind = white ? command_white : command_black,
+            .target = target,
+            .left = left,
+            .top = top,
+            .width = right,
+            .height = bottom});
 }
 
 void gdi_batch_copy(const PixelTarget& target, int left, int top, int width, int height, const uint32_t* from,
                     int source_width) {
-    Command command = {};
-    command.kind = command_copy;
-    command.target = target;
-    command.left = left;
-    command.top = top;
-    command.width = width;
-    command.height = height;
-    command.from = from;
-    command.source_width = source_width;
-    record(command);
+    record({.kind = command_copy,
+            .target = target,
+            .left = left,
+            .top = top,
+            .width = width,
+            .height = height,
+            .from = from,
+            .source_width = source_width});
 }
 
 void gdi_batch_window(int left, int top, int width, int height, const uint32_t* from, int source_width,
                       const InkedColumns* source_inked, int source_left) {
-    Command command = {};
-    command.kind = command_window;
-    command.left = left;
-    command.top = top;
-    command.width = width;
-    command.height = height;
-    command.from = from;
-    command.source_width = source_width;
-    command.source_inked = source_inked;
-    command.source_left = source_left;
-    record(command);
+    record({.kind = command_window,
+            .left = left,
+            .top = top,
+            .width = width,
+            .height = height,
+            .from = from,
+            .source_width = source_width,
+            .source_inked = source_inked,
+            .source_left = source_left});
     if (host_gdi_blit_from_any_thread()) {
         hand_over();
     } else {
