@@ -50,6 +50,7 @@ void host_sdl_toggle_fullscreen() {
         SDL_SetWindowFullscreen(host.window, 0);
         host.fullscreen = false;
         host.display_mode_changed.store(false);
+        host_sdl_place_for_full_screen(host.window, false);
         return;
     }
     const int display = SDL_GetWindowDisplayIndex(host.window);
@@ -62,6 +63,7 @@ void host_sdl_toggle_fullscreen() {
         if (SDL_SetWindowDisplayMode(host.window, &mode) == 0 &&
             SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN) == 0) {
             host.fullscreen = true;
+            host_sdl_place_for_full_screen(host.window, true);
         } else {
             SDL_SetWindowFullscreen(host.window, 0);
             host.display_mode_changed.store(false);

@@ -105,6 +105,35 @@ void host_sdl_size_changed(int width, int height) {
     if (!(host.flags & HOST_NO_FULLSCREEN)) host_sdl_toggle_fullscreen();
 }
 
+// Without a window manager nobody puts a full-screen window where the changed mode shows (the top
+// left corner of its display): the host does, and puts it back when the mode goes back.
+static struct {
+    bool moved;
+    int x;
+    int y;
+} unmanaged_place;
+
+void host_sdl_place_for_full_screen(SDL_Window* window, bool full_screen) {
+    Display* display = nullptr;
+    Window x_window = 0;
+    if (!x11_window(window, &display, &x_window) || window_manager_running(display)) return;
+    if (full_screen) {
+        SDL_Rect bounds;
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0 ||
+            !XTranslateCoordinates(display, x_window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            return;
+        unmanaged_place = {true, x, y};
+        XMoveWindow(display, x_window, bounds.x, bounds.y);
+    } else if (unmanaged_place.moved) {
+        XMoveWindow(display, x_window, unmanaged_place.x, unmanaged_place.y);
+        unmanaged_place.moved = false;
+    }
+    XFlush(display);
+}
+
 // Once shown (the manager has framed it by then, or never will): the whole frame, decorations
 // included, centred on the window's display and kept on it, so that on a screen barely larger
 // than the window neither the title bar nor the bottom edge is lost.

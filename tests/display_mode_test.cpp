@@ -1,7 +1,7 @@
 // treeview_gl's full-screen switch on a display that offers the window's own mode (Xorg's dummy
-// driver under openbox or xfwm4): Alt+Enter changes the mode to 1200 x 700, twice brings the
-// window back where it was, and Ctrl+C, SIGTERM or SIGHUP while full screen put the mode back
-// before the process ends by that signal.
+// driver under openbox, xfwm4 or no window manager): Alt+Enter changes the mode to 1200 x 700
+// with the window where the mode shows, twice brings the window back where it was, and Ctrl+C,
+// SIGTERM or SIGHUP while full screen put the mode back before the process ends by that signal.
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
 
 #include <X11/Xutil.h>
@@ -61,8 +61,11 @@ struct Manager {
 };
 
 const Manager OPENBOX = {"openbox", {"openbox", "--sm-disable"}};
+const Manager NO_MANAGER = {"no_manager", {}};  // a bare X server, as in a kiosk
 const Manager XFWM4 = {
     "xfwm4", {"dbus-launch", "--exit-with-session", "xfwm4", "--compositor=on", "--sm-client-disable"}};
+
+void PrintTo(const Manager& manager, std::ostream* out) { *out << manager.name; }
 
 class FullScreen : public ::testing::Test {
 protected:
@@ -72,13 +75,16 @@ protected:
     Window window = 0;
 
     void start(const Manager& wm) {
-        if (!program_on_path(wm.command[0])) GTEST_SKIP() << wm.command[0] << " is not installed";
+        if (!wm.command.empty() && !program_on_path(wm.command[0]))
+            GTEST_SKIP() << wm.command[0] << " is not installed";
         std::string why;
         if (!xsession_start_with_modes(&session, &why)) GTEST_SKIP() << why;
         ASSERT_EQ(current_mode(session.display), "1920x1080");
-        const std::vector<std::string> args(wm.command.begin() + 1, wm.command.end());
-        ASSERT_TRUE(child_start(&manager, wm.command[0], {"DISPLAY=" + session.display_name}, args));
-        ASSERT_TRUE(manager_ready(session.display, 20.0)) << wm.name << ": " << child_stderr(&manager);
+        if (!wm.command.empty()) {
+            const std::vector<std::string> args(wm.command.begin() + 1, wm.command.end());
+            ASSERT_TRUE(child_start(&manager, wm.command[0], {"DISPLAY=" + session.display_name}, args));
+            ASSERT_TRUE(manager_ready(session.display, 20.0)) << wm.name << ": " << child_stderr(&manager);
+        }
         ASSERT_TRUE(child_start(&viewer, TREEVIEW_GL_PATH,
                                 {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
         window = find_window_of(session.display, viewer.pid, 30.0);
@@ -116,7 +122,7 @@ TEST_P(SwitchTwice, ModeChangesAndTheWindowComesBackWhereItWas) {
     EXPECT_EQ(height, 700);
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, SwitchTwice, ::testing::Values(OPENBOX, XFWM4),
+INSTANTIATE_TEST_SUITE_P(Managers, SwitchTwice, ::testing::Values(OPENBOX, XFWM4, NO_MANAGER),
                          [](const ::testing::TestParamInfo<Manager>& info) { return info.param.name; });
 
 class EndingSignal : public FullScreen, public ::testing::WithParamInterface<int> {};
