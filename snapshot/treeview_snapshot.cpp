@@ -7,10 +7,8 @@
 // Frame 1 is the first after start; the sway clock goes through FRAME - 1 whole frames by
 // repeated addition, as in the viewer. Status 2 for bad arguments or an unwritable output, 1 when
 // drawing fails (no OpenGL context among it); no partial file is ever left.
-#include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -57,31 +55,10 @@ int parse_frame(const char* text) {
     return frame;
 }
 
-double seconds_now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // The clock as the viewer has it when it starts frame `frame`: every earlier generator call added
-// one step. Long runs show their progress on a terminal.
+// one step (sway_clock_after_frames gives that sum at once, bit for bit).
 void advance_clock(const TreeVariant& variant, int frame) {
-    sway_clock = variant.clock_start;
-    const bool terminal = isatty(STDERR_FILENO) != 0;
-    const double start = seconds_now();
-    double last_report = start;
-    bool reported = false;
-    for (int done = 1; done < frame; done++) {
-        sway_clock = sway_clock_after_frames(variant, sway_clock, 1);
-        if (terminal && (done & 255) == 0) {
-            const double now = seconds_now();
-            if (now - start > 2.0 && now - last_report > 0.5) {
-                std::fprintf(stderr, "\rtreeview_snapshot: advancing the clock, frame %d of %d (%d%%)", done,
-                             frame, static_cast<int>(100.0 * done / frame));
-                last_report = now;
-                reported = true;
-            }
-        }
-    }
-    if (reported) std::fprintf(stderr, "\r\033[K");
+    sway_clock = sway_clock_after_frames(variant, variant.clock_start, static_cast<uint32_t>(frame - 1));
 }
 
 // ---- --squares ---------------------------------------------------------------------------------
