@@ -1,6 +1,7 @@
 // treeview_snapshot - one frame of either viewer on demand, without a window:
 //
 //   treeview_snapshot gl|gdi FRAME OUT.png     the frame as that viewer draws it, 8-bit RGB PNG
+//                                              (OUT.png "-": to standard output)
 //   treeview_snapshot --squares gl|gdi FRAME   the frame's squares in emit order, one a line:
 //                                              "d x1 y1 x2 y2 x3 y3 x4 y4", shortest decimals
 //
@@ -26,7 +27,7 @@ constexpr int MAX_FRAME = 1000000;
 constexpr const char* USAGE =
     "usage: treeview_snapshot gl|gdi FRAME OUT.png\n"
     "       treeview_snapshot --squares gl|gdi FRAME\n"
-    "FRAME is a whole number from 1 to 1000000.\n";
+    "FRAME is a whole number from 1 to 1000000; OUT.png '-' is standard output.\n";
 
 enum Viewer { viewer_gl, viewer_gdi };
 
