@@ -58,14 +58,16 @@ constexpr uint32_t tree_calls_per_frame(const TreeVariant& variant) {
     return variant.depth >= 31 ? UINT32_MAX : (uint32_t{2} << variant.depth) - 1;
 }
 
+// The clock after `additions` repeated additions of step, each rounded (never clock + n * step,
+// which rounds differently): bit for bit the loop of additions, in a few steps per binade
+// (sway_clock.cpp says why that is exact).
+double sway_clock_after_additions(double clock, double step, uint64_t additions);
+
 // The clock `frames` whole frames after `clock`: each generator call's step added in turn, as the
-// frames themselves would add them (never clock + n * step, which rounds differently).
+// frames themselves add them.
 inline double sway_clock_after_frames(const TreeVariant& variant, double clock, uint32_t frames) {
-    const uint32_t calls = tree_calls_per_frame(variant);
-    for (uint32_t frame = 0; frame < frames; frame++) {
-        for (uint32_t i = 0; i < calls; i++) clock = clock + variant.clock_step;
-    }
-    return clock;
+    return sway_clock_after_additions(clock, variant.clock_step,
+                                      uint64_t{frames} * tree_calls_per_frame(variant));
 }
 
 // The generator as a plain recursion, step by step: the reference the fast path is tested against,

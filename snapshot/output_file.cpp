@@ -1,6 +1,7 @@
 // output_file.cpp - treeview_snapshot's output argument on POSIX systems: regular files replaced
-// atomically with their mode kept, symbolic links followed, devices and FIFOs written in place,
-// every write error reported.
+// atomically with their mode kept, symbolic links followed, devices, FIFOs and sockets written in
+// place, "-" (and a path naming standard output, /dev/stdout or /dev/fd/1, when that is no
+// regular file) written to descriptor 1 as it is; every write error reported.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,15 +55,42 @@ static bool write_all(int fd, const uint8_t* bytes, size_t size) {
     return true;
 }
 
+// Whether info is the open file descriptor 1 holds (as for /dev/stdout, /dev/fd/1 and links to
+// them): a pipe or a socket cannot be opened again by name, so it is written through descriptor 1.
+static bool is_standard_output(const struct stat& info) {
+    struct stat out;
+    return fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == info.st_dev && out.st_ino == info.st_ino;
+}
+
+// Descriptor 1 is open for writing, or false with errno set.
+static bool standard_output_writable() {
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) return true;
+    if (flags >= 0) errno = EBADF;
+    return false;
+}
+
+// The temporary beside target: a short name in target's folder, so that a name as long as the
+// file system allows still has one.
+static std::string temporary_beside(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    return (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+           ".treeview_snapshot-XXXXXX";
+}
+
 bool output_writable(const char* path, char* why, size_t why_size) {
+    if (std::strcmp(path, "-") == 0)
+        return standard_output_writable() || say(why, why_size, "standard output", errno);
+    struct stat info;
+    const bool exists = stat(path, &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) return say(why, why_size, path, EISDIR);
+    if (exists && !S_ISREG(info.st_mode)) {
+        if (is_standard_output(info)) return standard_output_writable() || say(why, why_size, path, errno);
+        return access(path, W_OK) == 0 || say(why, why_size, path, errno);
+    }
     std::string target;
     if (!follow_links(path, &target)) return say(why, why_size, path, errno);
-    struct stat info;
-    if (stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return say(why, why_size, path, EISDIR);
-    if (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        return access(target.c_str(), W_OK) == 0 || say(why, why_size, path, errno);
-    }
-    std::string probe = target + ".XXXXXX";
+    std::string probe = temporary_beside(target);
     const int fd = mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0) return say(why, why_size, path, errno);
     close(fd);
@@ -71,14 +99,17 @@ bool output_writable(const char* path, char* why, size_t why_size) {
 }
 
 bool write_output(const char* path, const uint8_t* bytes, size_t size, char* why, size_t why_size) {
-    std::string target;
-    if (!follow_links(path, &target)) return say(why, why_size, path, errno);
+    if (std::strcmp(path, "-") == 0) {
+        return write_all(STDOUT_FILENO, bytes, size) || say(why, why_size, "standard output", errno);
+    }
     struct stat info;
-    const bool exists = stat(target.c_str(), &info) == 0;
+    const bool exists = stat(path, &info) == 0;  // through every link, /proc's own among them
     if (exists && S_ISDIR(info.st_mode)) return say(why, why_size, path, EISDIR);
 
-    if (exists && !S_ISREG(info.st_mode)) {  // a device or a FIFO: nothing to rename over it
-        const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (exists && !S_ISREG(info.st_mode)) {  // a device, a FIFO, a socket: nothing to rename over it
+        if (is_standard_output(info))
+            return write_all(STDOUT_FILENO, bytes, size) || say(why, why_size, path, errno);
+        const int fd = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) return say(why, why_size, path, errno);
         const bool written = write_all(fd, bytes, size);
         const int error = errno;
@@ -86,7 +117,9 @@ bool write_output(const char* path, const uint8_t* bytes, size_t size, char* why
         return written || say(why, why_size, path, error);
     }
 
-    std::string temporary = target + ".XXXXXX";
+    std::string target;
+    if (!follow_links(path, &target)) return say(why, why_size, path, errno);
+    std::string temporary = temporary_beside(target);
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return say(why, why_size, path, errno);
     mode_t mode = 0;

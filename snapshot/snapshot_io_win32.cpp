@@ -1,8 +1,10 @@
 // snapshot_io_win32.cpp - treeview_snapshot's off-screen OpenGL (a hidden WGL window) and its
-// output file on Windows (disk files replaced through a temporary, devices written in place).
+// output file on Windows (disk files replaced through a temporary, devices written in place, "-"
+// to the standard output handle as it is).
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "snapshot_io.h"
@@ -94,11 +96,23 @@ static bool write_handle(HANDLE file, const uint8_t* bytes, size_t size) {
     return true;
 }
 
+// A short name in path's folder, so that a name as long as the file system allows still has one.
 static std::string temporary_beside(const char* path) {
-    return std::string(path) + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+    const std::string whole = path;
+    const size_t end = whole.find_last_of("/\\:");
+    return (end == std::string::npos ? std::string() : whole.substr(0, end + 1)) + "treeview_snapshot." +
+           std::to_string(GetCurrentProcessId()) + ".tmp";
 }
 
+static bool is_standard_output(const char* path) { return std::strcmp(path, "-") == 0; }
+
 bool output_writable(const char* path, char* why, size_t why_size) {
+    if (is_standard_output(path)) {
+        const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+        if (out != INVALID_HANDLE_VALUE && out != nullptr) return true;
+        SetLastError(ERROR_INVALID_HANDLE);
+        return say(why, why_size, "standard output");
+    }
     if (is_device(path)) return true;
     const std::string probe = temporary_beside(path);
     HANDLE file =
@@ -109,6 +123,10 @@ bool output_writable(const char* path, char* why, size_t why_size) {
 }
 
 bool write_output(const char* path, const uint8_t* bytes, size_t size, char* why, size_t why_size) {
+    if (is_standard_output(path)) {
+        return write_handle(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size) ||
+               say(why, why_size, "standard output");
+    }
     if (is_device(path)) {
         HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, 0, nullptr);

@@ -1,16 +1,15 @@
 // treeview_snapshot - one frame of either viewer on demand, without a window:
 //
 //   treeview_snapshot gl|gdi FRAME OUT.png     the frame as that viewer draws it, 8-bit RGB PNG
+//                                              (OUT.png "-": to standard output)
 //   treeview_snapshot --squares gl|gdi FRAME   the frame's squares in emit order, one a line:
 //                                              "d x1 y1 x2 y2 x3 y3 x4 y4", shortest decimals
 //
 // Frame 1 is the first after start; the sway clock goes through FRAME - 1 whole frames by
 // repeated addition, as in the viewer. Status 2 for bad arguments or an unwritable output, 1 when
 // drawing fails (no OpenGL context among it); no partial file is ever left.
-#include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +27,7 @@ constexpr int MAX_FRAME = 1000000;
 constexpr const char* USAGE =
     "usage: treeview_snapshot gl|gdi FRAME OUT.png\n"
     "       treeview_snapshot --squares gl|gdi FRAME\n"
-    "FRAME is a whole number from 1 to 1000000.\n";
+    "FRAME is a whole number from 1 to 1000000; OUT.png '-' is standard output.\n";
 
 enum Viewer { viewer_gl, viewer_gdi };
 
@@ -57,31 +56,10 @@ int parse_frame(const char* text) {
     return frame;
 }
 
-double seconds_now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // The clock as the viewer has it when it starts frame `frame`: every earlier generator call added
-// one step. Long runs show their progress on a terminal.
+// one step (sway_clock_after_frames gives that sum at once, bit for bit).
 void advance_clock(const TreeVariant& variant, int frame) {
-    sway_clock = variant.clock_start;
-    const bool terminal = isatty(STDERR_FILENO) != 0;
-    const double start = seconds_now();
-    double last_report = start;
-    bool reported = false;
-    for (int done = 1; done < frame; done++) {
-        sway_clock = sway_clock_after_frames(variant, sway_clock, 1);
-        if (terminal && (done & 255) == 0) {
-            const double now = seconds_now();
-            if (now - start > 2.0 && now - last_report > 0.5) {
-                std::fprintf(stderr, "\rtreeview_snapshot: advancing the clock, frame %d of %d (%d%%)", done,
-                             frame, static_cast<int>(100.0 * done / frame));
-                last_report = now;
-                reported = true;
-            }
-        }
-    }
-    if (reported) std::fprintf(stderr, "\r\033[K");
+    sway_clock = sway_clock_after_frames(variant, variant.clock_start, static_cast<uint32_t>(frame - 1));
 }
 
 // ---- --squares ---------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "tree.h"
@@ -234,6 +235,156 @@ TEST(Generator, FarRunClockStillDraws) {
         sway_clock = start;
         EXPECT_EQ(frame<GDI_TREE_VARIANT>().size(), 4095u);
     }
+}
+
+// ---- the clock after many additions --------------------------------------------------------------
+
+double added_one_by_one(double clock, double step, uint64_t additions) {
+    for (uint64_t i = 0; i < additions; i++) clock = clock + step;
+    return clock;
+}
+
+// Against the loop after every count up to `most`: ties (exact binary fractions of the spacing,
+// from odd and even clocks), binade edges both ways, the top binade, zero, subnormals, inf, NaN.
+void expect_loop_up_to(double start, double step, uint64_t most) {
+    double clock = start;
+    for (uint64_t n = 0; n <= most; n++) {
+        const double fast = sway_clock_after_additions(start, step, n);
+        if (bits(fast) != bits(clock)) {
+            ADD_FAILURE() << std::hexfloat << "from " << start << " by " << step << ", " << n
+                          << " additions: " << fast << ", the loop " << clock;
+            return;
+        }
+        clock = clock + step;
+    }
+}
+
+TEST(SwayClock, AfterAdditionsIsTheLoopBitForBit) {
+    constexpr double MAX = std::numeric_limits<double>::max();
+    constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
+    const double starts[] = {0.0,        -0.0,        1.0,       -1.0,      0x1p52 + 1,    0x1p52,
+                             0x1p53 - 3, -0x1p52 - 1, 0x1p-1022, 0x1p-1021, -0x1p-1021,    0x1p-1074,
+                             0x5p-1074,  -0x1p-1060,  MAX,       -MAX,      INF,           -INF,
+                             NAN_,       -65535.0,    -0.0001,   0.25,      1.0 - 0x1p-53, -0x1.fffffp-1022};
+    const double steps[] = {0.5,       1.5,       -0.5,       2.5,        0.0001,  0.0025,   -0.0001,
+                            0x1p-1074, 0x3p-1074, -0x1p-1074, 0x1p970,    0x1p971, -0x1p970, INF,
+                            -INF,      NAN_,      0.0,        -0.0,       1.0,     0.75,     0.1,
+                            -0.1,      0x1p-1022, 0x3p-1023,  0x1.8p-1021};
+    for (double start : starts) {
+        for (double step : steps) expect_loop_up_to(start, step, 3000);
+    }
+    // Seeded ties and edges: (k + 1/2) spacings of a random clock's binade, and clocks a few
+    // steps short of a power of two.
+    std::mt19937_64 random(20);
+    for (int i = 0; i < 300; i++) {
+        const int exponent = static_cast<int>(random() % 200) - 100;
+        const double spacing = std::ldexp(1.0, exponent - 52);
+        double start = std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52, exponent);
+        double step = (static_cast<double>(random() % 40) + 0.5) * spacing;
+        if (random() & 1) step = -step;
+        if (random() & 1) start = -start;
+        expect_loop_up_to(start, step, 2000);
+        expect_loop_up_to(std::ldexp(1.0, exponent) - static_cast<double>(random() % 100) * step, step, 2000);
+    }
+}
+
+// Every frame count up to a few thousand from both variants' start, by the loop of frames.
+TEST(SwayClock, AfterFramesIsTheLoopForBothVariants) {
+    for (const TreeVariant* variant : {&OPENGL_TREE_VARIANT, &GDI_TREE_VARIANT}) {
+        const uint32_t most = variant == &OPENGL_TREE_VARIANT ? 2000 : 5000;
+        double clock = variant->clock_start;
+        for (uint32_t frames = 0; frames <= most; frames++) {
+            ASSERT_EQ(bits(sway_clock_after_frames(*variant, variant->clock_start, frames)), bits(clock))
+                << frames << " frames of depth " << int(variant->depth);
+            clock = added_one_by_one(clock, variant->clock_step, tree_calls_per_frame(*variant));
+        }
+    }
+}
+
+// The clock each variant starts frame 100,000 and frame 1,000,000 with (and ends it with),
+// computed once by the loop of additions.
+TEST(SwayClock, FarFramesOfBothVariants) {
+    struct Row {
+        const TreeVariant* variant;
+        uint32_t frames;
+        uint64_t clock;
+    };
+    const Row rows[] = {
+        {&OPENGL_TREE_VARIANT, 99999, 0x4132ffe9c1bd83f6},
+        {&OPENGL_TREE_VARIANT, 100000, 0x4132fff6dd28f63d},
+        {&OPENGL_TREE_VARIANT, 999999, 0x4168dfefb6735b1d},
+        {&OPENGL_TREE_VARIANT, 1000000, 0x4168dff159e08966},
+        {&GDI_TREE_VARIANT, 99999, 0x412f3df780ea2e30},
+        {&GDI_TREE_VARIANT, 100000, 0x412f3e0bfa83c01c},
+        {&GDI_TREE_VARIANT, 999999, 0x416386c63f726069},
+        {&GDI_TREE_VARIANT, 1000000, 0x416386c7870bf588},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(bits(sway_clock_after_frames(*row.variant, row.variant->clock_start, row.frames)),
+                  row.clock)
+            << row.frames << " frames of depth " << int(row.variant->depth);
+    }
+}
+
+// ---- the clock table's runs ---------------------------------------------------------------------
+
+// Steps that tie with the clock's spacing: the increment then depends on the clock's last bit, and
+// a run of equal increments would be wrong from an odd clock on.
+constexpr TreeVariant TIE_HALF = {0x1p52 + 1, 0.5, {550.0f, 700.0f}, {650.0f, 700.0f}, 10, left_first};
+constexpr TreeVariant TIE_THREE_HALVES = {0x1p52 + 1,       1.5, {550.0f, 700.0f},
+                                          {650.0f, 700.0f}, 10,  right_first};
+constexpr TreeVariant TIE_NEGATIVE = {-0x1p52 - 3, -2.5, {550.0f, 700.0f}, {650.0f, 700.0f}, 10, left_first};
+constexpr TreeVariant TIE_SUBNORMAL = {0x1.0000000000001p-1021, 0x1p-1074, {550.0f, 700.0f},
+                                       {650.0f, 700.0f},        10,        left_first};
+
+struct ClockedSquare {
+    Square square;
+    double clock;
+};
+
+void record_clocked(std::vector<ClockedSquare>* squares, Point p1, Point p2, Point p3, Point p4,
+                    uint8_t depth) {
+    squares->push_back({{{p1, p2, p3, p4}, depth}, sway_clock});
+}
+
+bool same_square(const Square& a, const Square& b) {
+    for (int i = 0; i < 4; i++) {
+        if (bits(a.p[i].x) != bits(b.p[i].x) || bits(a.p[i].y) != bits(b.p[i].y)) return false;
+    }
+    return a.depth == b.depth;
+}
+
+template <const TreeVariant& variant>
+void expect_frames_as_the_recursion() {
+    double fast_clock = variant.clock_start;
+    double reference_clock = variant.clock_start;
+    for (int frame = 1; frame <= 3; frame++) {
+        std::vector<ClockedSquare> fast;
+        std::vector<ClockedSquare> reference;
+        sway_clock = fast_clock;
+        generate_tree<variant, record_clocked>(&fast, variant.base_start.x, variant.base_start.y,
+                                               variant.base_end.x, variant.base_end.y, variant.depth);
+        fast_clock = sway_clock;
+        sway_clock = reference_clock;
+        generate_tree_reference<variant, record_clocked>(&reference, variant.base_start.x,
+                                                         variant.base_start.y, variant.base_end.x,
+                                                         variant.base_end.y, variant.depth);
+        reference_clock = sway_clock;
+        ASSERT_EQ(fast.size(), reference.size());
+        for (size_t n = 0; n < fast.size(); n++) {
+            ASSERT_EQ(bits(fast[n].clock), bits(reference[n].clock)) << "frame " << frame << ", call " << n;
+            ASSERT_TRUE(same_square(fast[n].square, reference[n].square))
+                << "frame " << frame << ", call " << n;
+        }
+        ASSERT_EQ(bits(fast_clock), bits(reference_clock)) << "frame " << frame;
+    }
+}
+
+TEST(Generator, TyingStepsGiveTheRecursionsClock) {
+    expect_frames_as_the_recursion<TIE_HALF>();
+    expect_frames_as_the_recursion<TIE_THREE_HALVES>();
+    expect_frames_as_the_recursion<TIE_NEGATIVE>();
+    expect_frames_as_the_recursion<TIE_SUBNORMAL>();
 }
 
 }  // namespace

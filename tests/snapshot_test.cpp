@@ -1,9 +1,13 @@
 // treeview_snapshot: the squares it lists, the GDI picture it writes, and its answers to bad input.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <bit>
@@ -349,20 +353,153 @@ TEST(SnapshotOutput, LinksAreWrittenThroughAndFilesKeepTheirMode) {
     rmdir(dir.c_str());
 }
 
-TEST(SnapshotProgress, LongFramesReportOnATerminal) {
-    // script(1) gives the program a terminal for its standard error.
-    const std::string command = std::string("script -qec \"") + TREEVIEW_SNAPSHOT_PATH +
-                                " --squares gl 60000 > /dev/null\" /dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+// The program with its standard output on fd (closed for -1) and its standard error into a file:
+// the exit status.
+int run_with_output(const std::vector<std::string>& args, int fd, std::string* err) {
+    char err_path[] = "/tmp/treeview_snapshot_err_XXXXXX";
+    close(mkstemp(err_path));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path, O_WRONLY | O_TRUNC, 0);
+    std::vector<char*> argv = {const_cast<char*>(TREEVIEW_SNAPSHOT_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, TREEVIEW_SNAPSHOT_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    if (spawned == 0) waitpid(pid, &status, 0);
+    *err = file_text(err_path);
+    unlink(err_path);
+    return spawned == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Everything until the writer's side is closed (end of file, or EIO on a terminal's master).
+std::string read_to_end(int fd) {
     std::string text;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-    EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_NE(text.find("advancing the clock, frame "), std::string::npos) << text;
-    // Without a terminal it stays quiet.
-    EXPECT_EQ(run_snapshot({"--squares", "gdi", "300000"}).err, "");
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+        if (got > 0) text.append(buffer, static_cast<size_t>(got));
+    }
+    return text;
+}
+
+enum OutputKind { to_pipe, to_socket, to_terminal, to_file };
+
+// "-", /dev/stdout and /dev/fd/1 with standard output a pipe, a socket, a terminal (raw, so the
+// bytes pass unchanged) and a regular file: the picture itself every time, byte for byte.
+TEST(SnapshotOutput, StandardOutputInEveryForm) {
+    const std::string dir = temporary_dir();
+    const std::string reference_path = dir + "/reference.png";
+    ASSERT_EQ(run_snapshot({"gdi", "3", reference_path}).status, 0);
+    const std::string reference = file_text(reference_path);
+    ASSERT_TRUE(is_png(reference));
+    const std::string file_path = dir + "/out.png";
+    for (const char* name : {"-", "/dev/stdout", "/dev/fd/1"}) {
+        for (OutputKind kind : {to_pipe, to_socket, to_terminal, to_file}) {
+            SCOPED_TRACE(std::string(name) + " as output kind " + std::to_string(kind));
+            int ends[2] = {-1, -1};  // [0] read by the test, [1] the program's standard output
+            if (kind == to_pipe) {
+                ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+            } else if (kind == to_socket) {
+                ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+            } else if (kind == to_terminal) {
+                ends[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+                ASSERT_GE(ends[0], 0);
+                ASSERT_EQ(grantpt(ends[0]), 0);
+                ASSERT_EQ(unlockpt(ends[0]), 0);
+                ends[1] = open(ptsname(ends[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+                ASSERT_GE(ends[1], 0);
+                termios raw;
+                ASSERT_EQ(tcgetattr(ends[1], &raw), 0);
+                cfmakeraw(&raw);
+                ASSERT_EQ(tcsetattr(ends[1], TCSANOW, &raw), 0);
+            } else {
+                ends[1] = open(file_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                ASSERT_GE(ends[1], 0);
+            }
+            std::string received;
+            std::thread reader([&] {
+                if (ends[0] >= 0) received = read_to_end(ends[0]);
+            });
+            std::string err;
+            const int status = run_with_output({"gdi", "3", name}, ends[1], &err);
+            close(ends[1]);
+            reader.join();
+            if (ends[0] >= 0) close(ends[0]);
+            if (kind == to_file) received = file_text(file_path);
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_EQ(err, "");
+            EXPECT_TRUE(received == reference)
+                << received.size() << " bytes, the picture has " << reference.size();
+        }
+    }
+    unlink(file_path.c_str());
+    unlink(reference_path.c_str());
+    EXPECT_TRUE(files_in(dir).empty()) << files_in(dir)[0];
+    rmdir(dir.c_str());
+}
+
+// Standard output closed or open only for reading: one line and status 2 before any drawing.
+TEST(SnapshotOutput, UnwritableStandardOutputIsStatusTwo) {
+    const int read_only = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(read_only, 0);
+    for (int fd : {-1, read_only}) {
+        for (const char* name : {"-", "/dev/stdout"}) {
+            SCOPED_TRACE(std::string(name) + (fd < 0 ? " closed" : " read-only"));
+            std::string err;
+            EXPECT_EQ(run_with_output({"gdi", "1", name}, fd, &err), 2);
+            EXPECT_EQ(err.rfind("treeview_snapshot: cannot write ", 0), 0u) << err;
+        }
+    }
+    close(read_only);
+}
+
+// The longest name a folder takes (255 bytes): a new picture, then one replacing it with its mode.
+TEST(SnapshotOutput, TheLongestFileNameIsWritten) {
+    const std::string dir = temporary_dir();
+    const std::string name = std::string(251, 'n') + ".png";
+    ASSERT_EQ(name.size(), 255u);
+    const std::string path = dir + "/" + name;
+    SnapshotRun run = run_snapshot({"gdi", "2", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(is_png(file_text(path)));
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    run = run_snapshot({"gdi", "3", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_TRUE(is_png(file_text(path)));
+    EXPECT_EQ(files_in(dir), std::vector<std::string>{name});
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
+// Frame 1,000,000 of each viewer starts from the clock the loop of additions gives after 999,999
+// frames (computed once that way): the squares are that clock's frame.
+TEST(SnapshotSquares, FrameOneMillionStartsFromTheLoopsClock) {
+    sway_clock = std::bit_cast<double>(uint64_t{0x4168dfefb6735b1d});
+    expected_text.clear();
+    generate_tree<OPENGL_TREE_VARIANT, format_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f,
+                                                      700.0f, 16);
+    SnapshotRun run = run_snapshot({"--squares", "gl", "1000000"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out == expected_text) << run.out.substr(0, 200);
+
+    sway_clock = std::bit_cast<double>(uint64_t{0x416386c63f726069});
+    expected_text.clear();
+    generate_tree<GDI_TREE_VARIANT, format_square>(static_cast<void*>(nullptr), 550.0f, 700.0f, 650.0f,
+                                                   700.0f, 11);
+    run = run_snapshot({"--squares", "gdi", "1000000"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out == expected_text) << run.out.substr(0, 200);
 }
 
 }  // namespace

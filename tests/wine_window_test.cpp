@@ -10,7 +10,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 #include <algorithm>
 #include <regex>
@@ -127,11 +129,14 @@ TEST_F(WineGdiWindow, WindowShowsOurCanvasAndCloseEndsIt) {
 }
 
 // treeview_snapshot.exe draws through the real GDI and opengl32: the same pictures as here.
+std::string wine_snapshot_command() {
+    return std::string("WINEPREFIX='") + TREEVIEW_WINE_PREFIX +
+           "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' DISPLAY='" + session.display_name + "' '" +
+           TREEVIEW_WINE + "' '" + windows_exe("treeview_snapshot.exe") + "'";
+}
+
 std::string wine_snapshot(const std::string& args, const std::string& out) {
-    const std::string command = std::string("WINEPREFIX='") + TREEVIEW_WINE_PREFIX +
-                                "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' DISPLAY='" +
-                                session.display_name + "' '" + TREEVIEW_WINE + "' '" +
-                                windows_exe("treeview_snapshot.exe") + "' " + args + " '" + out + "' 2>&1";
+    const std::string command = wine_snapshot_command() + " " + args + " '" + out + "' 2>&1";
     std::string text;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
@@ -156,6 +161,37 @@ TEST(WineSnapshot, RealGdiCanvasEqualsOursFrameByFrame) {
         unlink(out.c_str());
     }
     rmdir(dir);
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// "-" is the standard output handle (a file, a pipe), and a 255-byte name is written: the same
+// bytes as a plain file's.
+TEST(WineSnapshot, StandardOutputAndTheLongestName) {
+    SKIP_WITHOUT(windows_exe("treeview_snapshot.exe"));
+    char dir[] = "/tmp/wine_snapshot_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string plain = std::string(dir) + "/plain.png";
+    ASSERT_EQ(wine_snapshot("gdi 3", plain), "");
+    const std::string expected = file_bytes(plain);
+    ASSERT_GT(expected.size(), 100u);
+    const std::string name = std::string(251, 'n') + ".png";
+    const std::string to_file = std::string(dir) + "/dash.png";
+    const std::string to_pipe = std::string(dir) + "/pipe.png";
+    const std::string command = std::string("cd '") + dir + "' && " + wine_snapshot_command() +
+                                " gdi 3 - > '" + to_file + "' && " + wine_snapshot_command() +
+                                " gdi 3 - | cat > '" + to_pipe + "' && " + wine_snapshot_command() +
+                                " gdi 3 " + name;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(file_bytes(to_file) == expected);
+    EXPECT_TRUE(file_bytes(to_pipe) == expected);
+    EXPECT_TRUE(file_bytes(std::string(dir) + "/" + name) == expected);
+    for (const std::string& path : {plain, to_file, to_pipe, std::string(dir) + "/" + name})
+        unlink(path.c_str());
+    EXPECT_EQ(rmdir(dir), 0) << "something was left beside the pictures";
 }
 
 TEST(WineSnapshot, RealOpenGLPictureEqualsTheLinuxOneOnTheSameDriver) {

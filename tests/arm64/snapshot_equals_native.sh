@@ -13,7 +13,8 @@ emulator=$(printf '%s' "$emulator" | tr ';' ' ')
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 status=0
-for args in "--squares gl 1" "--squares gl 2" "--squares gl 200" "--squares gdi 1" "--squares gdi 3000"; do
+for args in "--squares gl 1" "--squares gl 2" "--squares gl 200" "--squares gl 1000000" "--squares gdi 1" "--squares gdi 3000" \
+            "--squares gdi 1000000"; do
   "$native" $args >"$dir/native.txt" || { echo "native: $args failed"; status=1; continue; }
   $emulator "$target" $args >"$dir/target.txt" || { echo "target: $args failed"; status=1; continue; }
   if cmp -s "$dir/native.txt" "$dir/target.txt"; then

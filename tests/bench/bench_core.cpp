@@ -150,6 +150,29 @@ BENCHMARK_CAPTURE(draw_tree_alternating, avx2, "avx2")
     ->MinTime(3.0);
 #endif
 
+// The clock at the start of a frame far on, as treeview_snapshot finds it: one treeview_gl frame's
+// additions one by one against 999,999 frames' (1.3 x 10^11 additions) at once.
+void clock_one_frame_of_additions(benchmark::State& state) {
+    for (auto _ : state) {
+        double clock = OPENGL_TREE_VARIANT.clock_start;
+        double step = OPENGL_TREE_VARIANT.clock_step;
+        benchmark::DoNotOptimize(step);
+        for (uint32_t i = 0; i < 131071; i++) clock = clock + step;
+        benchmark::DoNotOptimize(clock);
+    }
+}
+BENCHMARK(clock_one_frame_of_additions)->Name("clock_one_frame_by_additions")->Unit(benchmark::kMicrosecond);
+
+void clock_after_frames(benchmark::State& state) {
+    uint32_t frames = 999999;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(frames);
+        benchmark::DoNotOptimize(
+            sway_clock_after_frames(OPENGL_TREE_VARIANT, OPENGL_TREE_VARIANT.clock_start, frames));
+    }
+}
+BENCHMARK(clock_after_frames)->Name("clock_after_999999_frames")->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
