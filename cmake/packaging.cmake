@@ -53,10 +53,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
-         "treeview_gl and treeview_gdi animate a Pythagoras tree whose every apex sways like\n"
-         "foliage in wind, redrawn from scratch every frame as fast as the machine allows:\n"
-         "131,071 squares a frame with OpenGL 1.1 immediate mode, or 4,095 drawn with\n"
-         "GDI-style calls into an off-screen canvas.\n\n"
+         "treeview_gl and treeview_gdi animate a Pythagoras tree whose every apex sways\n"
+         "like foliage in wind, redrawn from scratch every frame as fast as the machine\n"
+         "allows: 131,071 squares a frame with OpenGL 1.1 immediate mode, or 4,095\n"
+         "drawn with GDI-style calls into an off-screen canvas.\n\n"
          "treeview_snapshot draws any frame of either viewer, bit for bit as the viewer\n"
          "does, into a PNG file, without a display.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
