@@ -216,7 +216,8 @@ int snapshot(Viewer viewer, int frame, const char* path) {
 // --help and --version: on standard output, a failed write (a full disk, a closed pipe) is no success.
 int print_info(const char* text) {
     std::fputs(text, stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail(1, false, "cannot write: %s", std::strerror(errno));
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        fail(1, false, "cannot write: %s", std::strerror(errno));
     return 0;
 }
 
@@ -228,7 +229,8 @@ int main(int argc, char** argv) {
     if (argc == 4 && argv[1][0] != '-') return snapshot(parse_viewer(argv[1]), parse_frame(argv[2]), argv[3]);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
         return print_info(USAGE);
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return print_info("treeview_snapshot " TREEVIEW_VERSION "\n");
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return print_info("treeview_snapshot " TREEVIEW_VERSION "\n");
     std::fputs(USAGE, stderr);
     return 2;
 }

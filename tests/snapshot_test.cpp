@@ -257,7 +257,8 @@ TEST(SnapshotInfo, HelpAndVersionOnStandardOutputOthersAreUsageErrors) {
 TEST(SnapshotInfo, AnUnwritableStandardOutputIsAFailure) {
     for (const char* option : {"--version", "--help"}) {
         SCOPED_TRACE(option);
-        const std::string command = std::string(TREEVIEW_SNAPSHOT_PATH) + " " + option + " >/dev/full 2>/dev/null";
+        const std::string command =
+            std::string(TREEVIEW_SNAPSHOT_PATH) + " " + option + " >/dev/full 2>/dev/null";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);

@@ -13,10 +13,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
