@@ -14,6 +14,15 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
                                                 WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
+  # Each program carries the version in its version resource too.
+  enable_language(RC)
+  foreach(entry IN ITEMS "treeview_gl=swaying Pythagoras tree, OpenGL" "treeview_gdi=swaying Pythagoras tree, GDI"
+                         "treeview_snapshot=frames of the treeview programs as PNG files")
+    string(REGEX REPLACE "=.*" "" TREEVIEW_PROGRAM "${entry}")
+    string(REGEX REPLACE "^[^=]*=" "" TREEVIEW_PROGRAM_DESCRIPTION "${entry}")
+    configure_file(${PROJECT_SOURCE_DIR}/win32/version.rc.in ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc @ONLY)
+    target_sources(${TREEVIEW_PROGRAM} PRIVATE ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc)
+  endforeach()
   # The programs are static: nothing else to ship beside them.
   install(TARGETS treeview_gl treeview_gdi treeview_snapshot RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)

@@ -2,7 +2,8 @@
 # zip_test.sh CPACK CMAKE BUILD_DIR VERSION WINE
 # Makes the Windows build's zip with cpack, checks that it holds exactly the three programs, the
 # README and the license in one folder, and runs its treeview_snapshot.exe under Wine from the
-# unpacked folder: its version, and its squares and picture equal to the build's own program's.
+# unpacked folder: its version (and every program's version resource), and its squares and
+# picture equal to the build's own program's.
 # Status 77 (skipped) without Wine.
 set -eu
 cpack=$1
@@ -41,6 +42,13 @@ fi
 
 # From the unpacked folder, with relative names: the program sees them as Windows paths.
 cd "$dir/unpacked/$name"
+# Each program's version resource (Explorer's Properties) names the same version.
+for program in treeview_gdi treeview_gl treeview_snapshot; do
+  for key in FileVersion ProductVersion; do
+    said=$(strings -el "$program.exe" | grep -A1 -x "$key" | sed -n 2p)
+    [ "$said" = "$version" ] || bad "$program.exe: its $key is '$said'"
+  done
+done
 said=$("$wine" ./treeview_snapshot.exe --version | tr -d '\r')
 [ "$said" = "treeview_snapshot $version" ] || bad "--version says '$said'"
 "$wine" ./treeview_snapshot.exe --squares gdi 3 | tr -d '\r' >"$dir/packaged.txt" || bad "the zip's --squares gdi 3 failed"
