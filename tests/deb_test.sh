@@ -3,8 +3,8 @@
 # Makes the build's .deb with cpack and checks it as a user's system would take it: its name and
 # control fields, its file list (exactly), stripped programs, Depends equal to the packages that
 # hold the libraries the programs link (readelf NEEDED, dpkg -S in the TRIPLET's library folders),
-# man pages that man reads without a warning, lintian without errors or warnings where lintian is
-# installed, and its treeview_snapshot, run from the unpacked tree (under EMULATOR for a cross
+# man pages that man reads without a warning, lintian without errors or warnings, and its
+# treeview_snapshot, run from the unpacked tree (under EMULATOR for a cross
 # build), answering as the build's own does.
 set -eu
 cpack=$1
@@ -96,7 +96,7 @@ if command -v lintian >/dev/null; then
     bad "lintian reports errors or warnings"
   fi
 else
-  echo "lintian is not installed: not run"
+  bad "lintian is not installed (scripts/install-deps.sh test installs it)"
 fi
 
 # The unpacked program answers as the build's own does.
