@@ -4,8 +4,8 @@
 # control fields, its file list (exactly), stripped programs, Depends equal to the packages that
 # hold the libraries the programs link (readelf NEEDED, dpkg -S in the TRIPLET's library folders),
 # man pages that man reads without a warning, lintian without errors or warnings, and its
-# treeview_snapshot, run from the unpacked tree (under EMULATOR for a cross
-# build), answering as the build's own does.
+# treeview_snapshot, run from the unpacked tree (under EMULATOR for a cross build), answering as
+# the build's own does.
 set -eu
 cpack=$1
 build=$2
