@@ -2,16 +2,36 @@
 # Installs what is missing, builds the programs (Release) and starts one:
 #   ./run.sh        treeview_gl
 #   ./run.sh gdi    treeview_gdi
+#   ./run.sh --help what it does, and which of the two ways applies here
 # With no display it shows the program on a private virtual X server for about five seconds,
 # saves a screenshot, prints it and the last caption, ends the program with Escape and reports
 # its exit status.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+usage() {
+  cat <<EOF
+usage: $0 [gl|gdi]
+Installs what is missing with apt-get (its first line says which packages), builds the programs
+(Release) and starts one:
+  gl    treeview_gl, the default: 131,071 squares a frame with OpenGL; Escape ends it
+  gdi   treeview_gdi: 4,095 squares a frame on an off-screen canvas; any key ends it
+With no display (neither DISPLAY nor WAYLAND_DISPLAY set) it shows the program on a private
+virtual X server for about five seconds instead, saves a screenshot under out/, prints its path
+and the last caption, ends the program with Escape and reports its exit status.
+EOF
+  if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+    echo "Here: a display is set, so the program opens its window there."
+  else
+    echo "Here: no display is set, so the program runs on the virtual X server and is screenshot."
+  fi
+}
+
 case "${1:-gl}" in
   gl)  program=treeview_gl ;;
   gdi) program=treeview_gdi ;;
-  *)   echo "usage: $0 [gl|gdi]" >&2; exit 2 ;;
+  -h|--help) usage; exit 0 ;;
+  *)   usage >&2; exit 2 ;;
 esac
 
 scripts/install-deps.sh run

@@ -11,6 +11,7 @@ root=$(pwd)
 case "${1:-}" in
   "") ;;
   --soak) export TREEVIEW_SOAK_SECONDS=600 TREEVIEW_FUZZ_SECONDS=600 ;;
+  -h|--help) echo "usage: $0 [--soak]   (installs what is missing with apt-get, builds, runs every test)"; exit 0 ;;
   *) echo "usage: $0 [--soak]" >&2; exit 2 ;;
 esac
 

@@ -13,7 +13,8 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev loc
            desktop-file-utils
            g++-mingw-w64-x86-64-posix wine64  # the Windows build and its tests
            g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libgl-dev:arm64 libegl-dev:arm64 libopengl-dev:arm64
-           libglvnd-dev:arm64 libx11-dev:arm64 libgtest-dev:arm64)  # the 64-bit ARM build, its tests under qemu
+           libglvnd-dev:arm64 libx11-dev:arm64 libgtest-dev:arm64  # the 64-bit ARM build, its tests under qemu
+           dpkg-dev file lintian man-db)  # the .deb (cpack runs dpkg-shlibdeps and file) and its checks
 
 case "${1:-test}" in
   run)  wanted=("${run_pkgs[@]}") ;;
@@ -23,12 +24,6 @@ esac
 
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-
-# The arm64 libraries come through multiarch.
-if [[ "${1:-test}" == test && " $(dpkg --print-foreign-architectures | tr '\n' ' ') " != *" arm64 "* ]]; then
-  echo "adding the arm64 architecture (multiarch) for the ARM cross build" >&2
-  "${sudo_cmd[@]}" dpkg --add-architecture arm64
-fi
 
 # A plain name means this machine's own architecture (or an architecture-independent package);
 # with another architecture's copy installed too, dpkg lists both.
@@ -44,10 +39,16 @@ for p in "${wanted[@]}"; do
   installed "$p" || missing+=("$p")
 done
 if [[ ${#missing[@]} -gt 0 ]]; then
-  echo "installing: ${missing[*]}" >&2
+  # The first line of ./run.sh and ./test.sh: nothing is printed before it.
+  echo "installing with apt-get: ${missing[*]}" >&2
   if [[ ${#sudo_cmd[@]} -gt 0 ]] && ! command -v sudo >/dev/null; then
     echo "need root or sudo to install: ${missing[*]}" >&2
     exit 1
+  fi
+  # The arm64 libraries come through multiarch.
+  if [[ " $(dpkg --print-foreign-architectures | tr '\n' ' ') " != *" arm64 "* && " ${missing[*]} " == *:arm64* ]]; then
+    echo "adding the arm64 architecture (multiarch) for the ARM cross build" >&2
+    "${sudo_cmd[@]}" dpkg --add-architecture arm64
   fi
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq

@@ -4,9 +4,10 @@
 //                                              (OUT.png "-": to standard output)
 //   treeview_snapshot --squares gl|gdi FRAME   the frame's squares in emit order, one a line:
 //                                              "d x1 y1 x2 y2 x3 y3 x4 y4", shortest decimals
+//   treeview_snapshot --help | --version
 //
-// Frame 1 is the first after start; the sway clock goes through FRAME - 1 whole frames by
-// repeated addition, as in the viewer. Status 2 for bad arguments or an unwritable output, 1 when
+// Frame 1 is the first after start; the sway clock is where FRAME - 1 whole frames of the viewer's
+// additions bring it (computed in a few steps per binade, bit for bit the same). Status 2 for bad arguments or an unwritable output, 1 when
 // drawing fails (no OpenGL context among it); no partial file is ever left.
 
 #include <cerrno>
@@ -27,7 +28,10 @@ constexpr int MAX_FRAME = 1000000;
 constexpr const char* USAGE =
     "usage: treeview_snapshot gl|gdi FRAME OUT.png\n"
     "       treeview_snapshot --squares gl|gdi FRAME\n"
-    "FRAME is a whole number from 1 to 1000000; OUT.png '-' is standard output.\n";
+    "       treeview_snapshot --help | --version
+"
+    "FRAME is a whole number from 1 to 1000000; OUT.png '-' is standard output.
+";
 
 enum Viewer { viewer_gl, viewer_gdi };
 
@@ -189,16 +193,24 @@ int snapshot(Viewer viewer, int frame, const char* path) {
     return 0;
 }
 
+// --help and --version: on standard output, a failed write (a full disk, a closed pipe) is no success.
+int print_info(const char* text) {
+    std::fputs(text, stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        fail(1, false, "cannot write: %s", std::strerror(errno));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--squares") == 0)
         return print_squares(parse_viewer(argv[2]), parse_frame(argv[3]));
     if (argc == 4 && argv[1][0] != '-') return snapshot(parse_viewer(argv[1]), parse_frame(argv[2]), argv[3]);
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(USAGE, stdout);
-        return 0;
-    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+        return print_info(USAGE);
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return print_info("treeview_snapshot " TREEVIEW_VERSION "\n");
     std::fputs(USAGE, stderr);
     return 2;
 }

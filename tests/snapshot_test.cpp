@@ -219,6 +219,56 @@ TEST(SnapshotBadInput, OneLineAStatusAndNoFileLeft) {
     rmdir(dir.c_str());
 }
 
+// --help and --version answer on standard output with status 0; anything else that is not a
+// command is the usage on standard error with status 2, and nothing on standard output.
+TEST(SnapshotInfo, HelpAndVersionOnStandardOutputOthersAreUsageErrors) {
+    const std::string usage_start = "usage: treeview_snapshot gl|gdi FRAME OUT.png\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out_starts;
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, std::string("treeview_snapshot ") + TREEVIEW_VERSION + "\n"},
+        {{"--help"}, 0, usage_start},
+        {{"-h"}, 0, usage_start},
+        {{}, 2, ""},
+        {{"--versions"}, 2, ""},
+        {{"--version", "gl"}, 2, ""},
+        {{"--help", "gdi", "1"}, 2, ""},
+        {{"-v"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const std::string& a : c.args) name += a + " ";
+        SCOPED_TRACE(name);
+        const SnapshotRun run = run_snapshot(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status == 0) {
+            EXPECT_EQ(run.out.rfind(c.out_starts, 0), 0u) << run.out;
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err.rfind(usage_start, 0), 0u) << run.err;
+        }
+    }
+    // The version line is the whole answer; the usage names both options.
+    EXPECT_EQ(run_snapshot({"--version"}).out, std::string("treeview_snapshot ") + TREEVIEW_VERSION + "\n");
+    EXPECT_NE(run_snapshot({"--help"}).out.find("--help | --version"), std::string::npos);
+}
+
+// A failed write of the answer (a full disk) is no success.
+TEST(SnapshotInfo, AnUnwritableStandardOutputIsAFailure) {
+    for (const char* option : {"--version", "--help"}) {
+        SCOPED_TRACE(option);
+        const std::string command =
+            std::string(TREEVIEW_SNAPSHOT_PATH) + " " + option + " >/dev/full 2>/dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
+}
+
 // ---- the output argument -----------------------------------------------------------------------
 
 std::string file_text(const std::string& path) {

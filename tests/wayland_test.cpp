@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,8 @@ protected:
         child_kill(&viewer);
         child_kill(&compositor);
         if (session.display != nullptr) xsession_stop(&session);
-        if (!runtime.empty()) std::system(("rm -rf '" + runtime + "'").c_str());
+        std::error_code ignored;
+        if (!runtime.empty()) std::filesystem::remove_all(runtime, ignored);
     }
     std::vector<std::string> wayland_env() const {
         return {"DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=" + socket,

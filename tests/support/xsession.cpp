@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -165,7 +166,8 @@ void xsession_stop(XSession* session) {
     }
     session->server_pid = 0;
     if (!session->scratch_dir.empty()) {
-        std::system(("rm -rf '" + session->scratch_dir + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(session->scratch_dir, ignored);
         session->scratch_dir.clear();
     }
 }

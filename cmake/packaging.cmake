@@ -1,0 +1,80 @@
+# packaging.cmake - what an installed treeview holds besides the programs, and the packages cpack
+# makes of it. Linux: man pages (compressed as Debian wants them), the copyright and changelog, and
+# `cpack -G DEB` -> treeview_VERSION_ARCH.deb whose Depends dpkg-shlibdeps computes from the
+# binaries (a cross build's through the target's multiarch libraries). Windows: `cpack -G ZIP` ->
+# treeview-VERSION-win64.zip with the three programs, the README and the license.
+# Needs gzip (man pages), and for the .deb dpkg-shlibdeps (dpkg-dev) and file.
+set(CPACK_PACKAGE_NAME treeview)
+set(CPACK_PACKAGE_VENDOR "the treeview authors")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "swaying Pythagoras tree demos drawn with OpenGL and GDI")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                                WORLD_READ WORLD_EXECUTE)
+
+if(WIN32)
+  # Each program carries the version in its version resource too.
+  enable_language(RC)
+  foreach(entry IN ITEMS "treeview_gl=swaying Pythagoras tree, OpenGL" "treeview_gdi=swaying Pythagoras tree, GDI"
+                         "treeview_snapshot=frames of the treeview programs as PNG files")
+    string(REGEX REPLACE "=.*" "" TREEVIEW_PROGRAM "${entry}")
+    string(REGEX REPLACE "^[^=]*=" "" TREEVIEW_PROGRAM_DESCRIPTION "${entry}")
+    configure_file(${PROJECT_SOURCE_DIR}/win32/version.rc.in ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc @ONLY)
+    target_sources(${TREEVIEW_PROGRAM} PRIVATE ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc)
+  endforeach()
+  # The programs are static: nothing else to ship beside them.
+  install(TARGETS treeview_gl treeview_gdi treeview_snapshot RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_PACKAGE_FILE_NAME treeview-${PROJECT_VERSION}-win64)
+  include(CPack)
+else()
+  # Man pages and the changelog carry the version; both are installed compressed with gzip -9n
+  # (no name, no time stamp: the same bytes on every build).
+  set(TREEVIEW_PACKAGE_MAINTAINER "the treeview authors <treeview-authors@example.org>"
+      CACHE STRING "Maintainer of the .deb and its changelog: a name and a mail address")
+  set(TREEVIEW_MAN_PAGES treeview_gl.6 treeview_gdi.6 treeview_snapshot.1)
+  set(compressed)
+  foreach(page IN LISTS TREEVIEW_MAN_PAGES)
+    configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+    string(REGEX MATCH "[0-9]$" section ${page})
+    install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION share/man/man${section})
+    list(APPEND compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+  list(APPEND compressed ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+  foreach(file IN LISTS compressed)
+    string(REGEX REPLACE "\\.gz$" "" plain ${file})
+    add_custom_command(OUTPUT ${file} COMMAND gzip -9nkf ${plain} DEPENDS ${plain} VERBATIM)
+  endforeach()
+  add_custom_target(treeview_compressed_docs ALL DEPENDS ${compressed})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+          DESTINATION share/doc/treeview)
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TREEVIEW_PACKAGE_MAINTAINER}")
+  # The viewers are demos (man section 6) but not games, and live in /usr/bin with the snapshot
+  # tool; section games would want them in /usr/games. The desktop entries say Graphics too.
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+         "treeview_gl and treeview_gdi animate a Pythagoras tree whose every apex sways\n"
+         "like foliage in wind, redrawn from scratch every frame as fast as the machine\n"
+         "allows: 131,071 squares a frame with OpenGL 1.1 immediate mode, or 4,095\n"
+         "drawn with GDI-style calls into an off-screen canvas.\n\n"
+         "treeview_snapshot draws any frame of either viewer, bit for bit as the viewer\n"
+         "does, into a PNG file, without a display.")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # SDL draws the title bars on native Wayland through libdecor, whose plugin it loads at run time.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+  endif()
+  include(CPack)
+endif()

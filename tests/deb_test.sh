@@ -1,0 +1,112 @@
+#!/bin/sh
+# deb_test.sh CPACK BUILD_DIR VERSION ARCH TRIPLET [EMULATOR ARGS...]
+# Makes the build's .deb with cpack and checks it as a user's system would take it: its name and
+# control fields, its file list (exactly), stripped programs, Depends equal to the packages that
+# hold the libraries the programs link (readelf NEEDED, dpkg -S in the TRIPLET's library folders),
+# man pages that man reads without a warning, lintian without errors or warnings, and its
+# treeview_snapshot, run from the unpacked tree (under EMULATOR for a cross build), answering as
+# the build's own does.
+set -eu
+cpack=$1
+build=$2
+version=$3
+arch=$4
+triplet=$5
+shift 5
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+status=0
+bad() { echo "FAIL: $*"; status=1; }
+
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$dir/out" >"$dir/cpack.log" 2>&1 || {
+  cat "$dir/cpack.log"
+  echo "FAIL: cpack -G DEB"
+  exit 1
+}
+deb="$dir/out/treeview_${version}_${arch}.deb"
+[ -f "$deb" ] || { ls "$dir/out"; echo "FAIL: no $(basename "$deb")"; exit 1; }
+echo "made $(basename "$deb")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = treeview ] || bad "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || bad "Version is '$(field Version)'"
+[ "$(field Architecture)" = "$arch" ] || bad "Architecture is '$(field Architecture)'"
+[ "$(field Recommends)" = libdecor-0-plugin-1-cairo ] || bad "Recommends is '$(field Recommends)'"
+
+# Every file, and nothing else.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort >"$dir/files"
+{
+  for program in treeview_gdi treeview_gl treeview_snapshot; do echo "usr/bin/$program"; done
+  for viewer in treeview_gdi treeview_gl; do echo "usr/share/applications/$viewer.desktop"; done
+  echo usr/share/doc/treeview/changelog.gz
+  echo usr/share/doc/treeview/copyright
+  for size in 128 256 48 64; do
+    for viewer in treeview_gdi treeview_gl; do echo "usr/share/icons/hicolor/${size}x${size}/apps/$viewer.png"; done
+  done
+  echo usr/share/man/man1/treeview_snapshot.1.gz
+  echo usr/share/man/man6/treeview_gdi.6.gz
+  echo usr/share/man/man6/treeview_gl.6.gz
+} | sort >"$dir/expected"
+if ! cmp -s "$dir/files" "$dir/expected"; then
+  bad "the package's files differ from the expected list (< package, > expected):"
+  diff "$dir/files" "$dir/expected" || true
+fi
+
+root="$dir/root"
+dpkg-deb -x "$deb" "$root"
+# Depends as dpkg-shlibdeps wrote it: the package names, without versions or alternatives.
+field Depends | tr ',' '\n' | sed 's/|.*//; s/(.*)//; s/[[:space:]]//g' | grep . | sort -u >"$dir/depends"
+: >"$dir/linked"
+for program in "$root"/usr/bin/*; do
+  readelf -S "$program" | grep -q '\.symtab' && bad "$(basename "$program") is not stripped"
+  for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    owner=
+    for folder in "/lib/$triplet" "/usr/lib/$triplet"; do
+      owner=$(dpkg -S "$folder/$library" 2>/dev/null | sed 's/[:,].*//') && [ -n "$owner" ] && break
+    done
+    if [ -n "$owner" ]; then
+      echo "$owner" >>"$dir/linked"
+    else
+      bad "$(basename "$program") links $library, which no installed package holds"
+    fi
+  done
+done
+sort -u -o "$dir/linked" "$dir/linked"
+if cmp -s "$dir/depends" "$dir/linked"; then
+  echo "Depends: $(tr '\n' ' ' <"$dir/depends")= the packages of the linked libraries"
+else
+  bad "Depends differs from the packages of the linked libraries (< Depends, > linked):"
+  diff "$dir/depends" "$dir/linked" || true
+fi
+
+for page in "$root"/usr/share/man/man*/*.gz; do
+  gzip -t "$page" || bad "$page is not gzip"
+  if command -v man >/dev/null; then
+    warnings=$(MANWIDTH=80 man --warnings -l -Tutf8 "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || bad "man warns on $(basename "$page"): $warnings"
+  fi
+done
+
+if command -v lintian >/dev/null; then
+  # Root is fine here: lintian only reads the file.
+  if lintian --fail-on error,warning "$deb" >"$dir/lintian.log" 2>&1; then
+    echo "lintian: no errors, no warnings"
+  else
+    grep -v 'running with root privileges' "$dir/lintian.log"
+    bad "lintian reports errors or warnings"
+  fi
+else
+  bad "lintian is not installed (scripts/install-deps.sh test installs it)"
+fi
+
+# The unpacked program answers as the build's own does.
+snapshot="$root/usr/bin/treeview_snapshot"
+[ "$("$@" "$snapshot" --version)" = "treeview_snapshot $version" ] || bad "--version says '$("$@" "$snapshot" --version)'"
+"$@" "$snapshot" --squares gdi 3 >"$dir/packaged.txt" || bad "the packaged --squares gdi 3 failed"
+"$@" "$build/treeview_snapshot" --squares gdi 3 >"$dir/built.txt"
+cmp -s "$dir/packaged.txt" "$dir/built.txt" || bad "the packaged --squares gdi 3 differs from the build's"
+"$@" "$snapshot" gdi 2 "$dir/packaged.png" || bad "the packaged treeview_snapshot gdi 2 failed"
+"$@" "$build/treeview_snapshot" gdi 2 "$dir/built.png"
+cmp -s "$dir/packaged.png" "$dir/built.png" || bad "the packaged gdi 2 picture differs from the build's"
+[ $status -eq 0 ] && echo "the package's treeview_snapshot draws as the build's"
+exit $status
