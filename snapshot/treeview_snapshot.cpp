@@ -28,10 +28,8 @@ constexpr int MAX_FRAME = 1000000;
 constexpr const char* USAGE =
     "usage: treeview_snapshot gl|gdi FRAME OUT.png\n"
     "       treeview_snapshot --squares gl|gdi FRAME\n"
-    "       treeview_snapshot --help | --version
-"
-    "FRAME is a whole number from 1 to 1000000; OUT.png '-' is standard output.
-";
+    "       treeview_snapshot --help | --version\n"
+    "FRAME is a whole number from 1 to 1000000; OUT.png '-' is standard output.\n";
 
 enum Viewer { viewer_gl, viewer_gdi };
 
