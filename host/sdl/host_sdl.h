@@ -56,7 +56,7 @@ struct HostState {
     std::atomic<uint64_t> frames_shown;
 };
 
-extern HostState host;
+extern HostState& host;
 
 void host_sdl_fail_line(const char* what, const char* why);
 bool host_sdl_start_video(char* why, size_t why_size);

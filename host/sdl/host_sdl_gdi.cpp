@@ -17,13 +17,15 @@
 
 // ---- module state ------------------------------------------------------------------------------
 
-static struct {
+struct Opening {
     std::mutex lock;
     std::condition_variable changed;
     bool done;  // the window thread has opened the window or given up
     bool opened;
     char why[512];
-} opening;
+};
+// Never destroyed: the viewer's thread may still wait on it when another thread ends the process.
+static Opening& opening = *new Opening();
 
 // What the window surface holds: the picture shown last, row by row as its inked columns say,
 // while `surface` is still the window's surface; any window event makes it unknown.
