@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -48,6 +49,11 @@ struct HostState {
     int waiting;
     int showing;
     bool present_pending;  // frames[waiting] is newer than what the window shows
+    // A copy is being made into frames[writing]; the pictures are freed only when none is, and no
+    // copy starts once they are to be freed.
+    bool copying;
+    bool pictures_closing;
+    std::condition_variable copy_done;
 
     // GDI mode
     std::thread gdi_thread;

@@ -193,6 +193,7 @@ static void window_thread() {
 // ---- functions: the drawing side (the GDI layer's drawing thread) -------------------------------
 
 static void free_frames() {
+    std::lock_guard<std::mutex> hold(host.lock);  // a copy that comes later sees them gone
     for (int i = 0; i < 3; i++) {
         std::free(host.frames[i]);
         std::free(host.frames_inked[i]);
@@ -228,6 +229,8 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
     host.waiting = 1;
     host.showing = 2;
     host.present_pending = false;
+    host.copying = false;
+    host.pictures_closing = false;
     host.gdi_quit.store(false);
     host.gdi_thread_running.store(true);  // before the thread, which reads it as it handles events
     host.gdi_thread = std::thread(window_thread);
@@ -245,6 +248,13 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
 }
 
 void host_sdl_close_gdi_window() {
+    {
+        // The GDI layer's drawing thread may be copying a frame in right now: that copy is
+        // finished, any later one dropped.
+        std::unique_lock<std::mutex> hold(host.lock);
+        host.pictures_closing = true;
+        host.copy_done.wait(hold, [] { return !host.copying; });
+    }
     host.gdi_quit.store(true);
     host.gdi_thread.join();
     host.gdi_thread_running.store(false);
@@ -279,22 +289,22 @@ bool host_gdi_window_size(void* window, int* width, int* height) {
 
 void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, int stride,
                    const InkedColumns* inked, int source_column) {
-    if (host.frames[0] == nullptr) return;
     // This thread's own until the swap below.
+    std::unique_lock<std::mutex> hold(host.lock);
+    if (host.frames[0] == nullptr || host.pictures_closing) return;  // no window, or it is closing
+    host.copying = true;
     uint32_t* picture = host.frames[host.writing];
     InkedColumns* picture_inked = host.frames_inked[host.writing];
     const bool whole = x == 0 && y == 0 && width == host.width && height == host.height;
-    std::unique_lock<std::mutex> hold(host.lock, std::defer_lock);
     if (!whole) {
         // A part of the window: the rest stays as the newest picture has it.
-        hold.lock();
         const int newest = host.present_pending ? host.waiting : host.showing;
         std::memcpy(picture, host.frames[newest], static_cast<size_t>(host.width) * host.height * 4);
         std::memcpy(picture_inked, host.frames_inked[newest],
                     static_cast<size_t>(host.height) * sizeof(InkedColumns));
-        hold.unlock();
         inked = nullptr;
     }
+    hold.unlock();
     for (int row = 0; row < height; row++) {
         uint32_t* line = picture + static_cast<size_t>(y + row) * host.width + x;
         const uint32_t* from = source + static_cast<size_t>(row) * stride;
@@ -321,7 +331,9 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
     hold.lock();
     std::swap(host.writing, host.waiting);
     host.present_pending = true;  // shown at the window thread's next pass
+    host.copying = false;
     hold.unlock();
+    host.copy_done.notify_all();
 }
 
 // Only the picture being written is the caller's own, and only one thread writes at a time.
