@@ -57,11 +57,13 @@ static void set_program_name(const char* argv0) {
 // A signal the process was started ignoring (nohup, a shell's background job) stays ignored.
 
 static const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-static volatile sig_atomic_t deferred_signal = 0;
+// Read by the window's thread, which in GDI mode is not the one the signal may have come to.
+static std::atomic<int> deferred_signal = 0;
 
 static void end_by_signal(int number) {
-    if (host.display_mode_changed.load(std::memory_order_relaxed) && deferred_signal == 0) {
-        deferred_signal = number;
+    static_assert(std::atomic<int>::is_always_lock_free);
+    if (host.display_mode_changed.load(std::memory_order_relaxed) && deferred_signal.load() == 0) {
+        deferred_signal.store(number);
         return;
     }
     signal(number, SIG_DFL);
@@ -98,7 +100,7 @@ static void close_everything() {
     std::fflush(nullptr);
 }
 
-[[noreturn]] static void end_by_deferred_signal(int number) {
+[[noreturn]] static void end_by_signal_now(int number) {
     signal(number, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -109,11 +111,16 @@ static void close_everything() {
 }
 
 void host_sdl_end_on_deferred_signal() {
-    const int number = deferred_signal;
+    const int number = deferred_signal.load();
     if (number == 0) return;
     close_everything();
-    end_by_deferred_signal(number);
+    end_by_signal_now(number);
 }
+
+bool host_sdl_signal_deferred() { return deferred_signal.load() != 0; }
+
+// GDI mode, on the window thread, once it has put the mode back and closed the window.
+void host_sdl_end_by_deferred_signal() { end_by_signal_now(deferred_signal.load()); }
 
 void host_init(int argc, char** argv) {
     set_program_name(argc > 0 ? argv[0] : nullptr);
@@ -461,6 +468,6 @@ void host_sleep_ms(int milliseconds) {
 void host_shutdown(int status) {
     close_everything();
     // A signal that came while the mode was being put back still ends the process as itself.
-    if (deferred_signal != 0) end_by_deferred_signal(deferred_signal);
+    if (deferred_signal.load() != 0) end_by_signal_now(deferred_signal.load());
     std::exit(status);
 }

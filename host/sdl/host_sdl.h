@@ -73,7 +73,9 @@ void host_sdl_close_window();
 void host_sdl_handle_event(const SDL_Event& event);
 void host_sdl_handle_key(const SDL_KeyboardEvent& key);
 void host_sdl_toggle_fullscreen();
-void host_sdl_end_on_deferred_signal();  // on the window's thread, at each pass
+void host_sdl_end_on_deferred_signal();               // OpenGL mode, on the window's thread, at each pass
+bool host_sdl_signal_deferred();                      // a signal waits for the display mode to be put back
+[[noreturn]] void host_sdl_end_by_deferred_signal();  // GDI mode's window thread, window closed
 void host_sdl_offer_wm_actions(SDL_Window* window, bool maximise_box);  // before the window is shown
 void host_sdl_size_changed(int width, int height);  // the window system gave the window this size
 void host_sdl_centre_frame(SDL_Window* window);     // after it is shown

@@ -184,10 +184,16 @@ static void window_thread() {
         }
         if (title_changed) host_sdl_apply_title();
         show_pending_copy();
+        // A signal that came in full screen waits for this thread to put the mode back.
+        if (host_sdl_signal_deferred()) break;
     }
+    if (host.fullscreen) SDL_SetWindowFullscreen(host.window, 0);
+    host.fullscreen = false;
     host_sdl_close_window();
     if (host.screensaver_was_enabled) SDL_EnableScreenSaver();
     host_sdl_stop_video();
+    host.display_mode_changed.store(false);
+    if (host_sdl_signal_deferred()) host_sdl_end_by_deferred_signal();
 }
 
 // ---- functions: the drawing side (the GDI layer's drawing thread) -------------------------------
