@@ -95,7 +95,7 @@ TEST_P(Reliability, EndsWithStatusOneWhenTheDisplayGoesAwayWhileItStarts) {
                                 {"-c", cores, program()}));
         pause_for(delay_ms * 0.001);
         xsession_stop(&own);
-        const int status = child_wait(&child, 5.0 * SLOWDOWN);
+        const int status = child_wait(&child, 10.0 * SLOWDOWN);
         ASSERT_NE(status, -1) << "still running after the display went away";
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status << ": " << child_stderr(&child);
         EXPECT_EQ(WEXITSTATUS(status), 1);

@@ -64,6 +64,7 @@ static void end_by_signal(int number) {
     static_assert(std::atomic<int>::is_always_lock_free);
     if (host.display_mode_changed.load(std::memory_order_relaxed) && deferred_signal.load() == 0) {
         deferred_signal.store(number);
+        if (host.gdi_thread_running.load()) host_sdl_wake_window_thread();
         return;
     }
     signal(number, SIG_DFL);
@@ -396,7 +397,7 @@ void host_set_title(const char* text) {
         host.title_changed = true;
     }
     if (host.gdi_thread_running) {
-        // The window thread sets it at its next message pass, within a few milliseconds.
+        host_sdl_wake_window_thread();  // it sets the caption at its next pass
     } else {
         host_sdl_apply_title();
     }

@@ -1,8 +1,8 @@
 // host_sdl.h - state and helpers shared by the SDL backend's files (host_sdl*.cpp) only.
 //
 // In OpenGL mode every SDL video call runs on the viewer's thread. In GDI mode a window thread
-// owns SDL's video and event work; other threads touch only what `lock` guards, which the window
-// thread looks at every few milliseconds.
+// owns SDL's video and event work; other threads touch only what `lock` guards, and wake the
+// window thread (host_sdl_wake_window_thread) when they changed something it should look at.
 #pragma once
 
 #include <SDL.h>
@@ -86,4 +86,5 @@ bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size);
 
 bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size);
 void host_sdl_close_gdi_window();
+void host_sdl_wake_window_thread();  // from any thread, and from a signal handler
 void host_sdl_gdi_window_event(const SDL_WindowEvent& window);
