@@ -60,6 +60,7 @@ struct HostState {
     std::atomic<bool> gdi_thread_running;  // GDI mode: set before the window thread starts
     std::atomic<bool> gdi_quit;
     std::atomic<uint64_t> frames_shown;
+    std::atomic<uint64_t> copies_taken;
 };
 
 extern HostState& host;

@@ -399,6 +399,7 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
     std::swap(host.writing, host.waiting);
     host.present_pending = true;  // shown at the window thread's next pass
     host.copying = false;
+    host.copies_taken.fetch_add(1);
     hold.unlock();
     host.copy_done.notify_all();
     host_sdl_wake_window_thread();
@@ -408,3 +409,5 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
 bool host_gdi_blit_from_any_thread() { return true; }
 
 uint64_t host_gdi_frames_shown() { return host.frames_shown.load(); }
+
+uint64_t host_gdi_copies_taken() { return host.copies_taken.load(); }
