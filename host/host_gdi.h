@@ -38,3 +38,6 @@ bool host_gdi_blit_from_any_thread();
 
 // How many copies the window thread has put on screen so far.
 uint64_t host_gdi_frames_shown();
+
+// How many copies host_gdi_blit has taken into the window's pictures so far (shown or not yet).
+uint64_t host_gdi_copies_taken();

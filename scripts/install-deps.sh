@@ -4,6 +4,7 @@
 set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev libstb-dev
+          libwayland-dev  # the GDI mode's window thread waits on SDL's Wayland connection
           libdecor-0-plugin-1-cairo  # title bars on native Wayland (SDL draws them through libdecor)
           xvfb xdotool x11-utils imagemagick)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev locales libcairo2-dev valgrind clang-14
@@ -13,7 +14,7 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev loc
            desktop-file-utils
            g++-mingw-w64-x86-64-posix wine64  # the Windows build and its tests
            g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libgl-dev:arm64 libegl-dev:arm64 libopengl-dev:arm64
-           libglvnd-dev:arm64 libx11-dev:arm64 libgtest-dev:arm64  # the 64-bit ARM build, its tests under qemu
+           libglvnd-dev:arm64 libx11-dev:arm64 libwayland-dev:arm64 libgtest-dev:arm64  # the 64-bit ARM build, its tests under qemu
            dpkg-dev file lintian man-db)  # the .deb (cpack runs dpkg-shlibdeps and file) and its checks
 
 case "${1:-test}" in

@@ -1,7 +1,8 @@
 // treeview_gl's full-screen switch on a display that offers the window's own mode (Xorg's dummy
 // driver under openbox, xfwm4 or no window manager): Alt+Enter changes the mode to 1200 x 700
 // with the window where the mode shows, twice brings the window back where it was, and Ctrl+C,
-// SIGTERM or SIGHUP while full screen put the mode back before the process ends by that signal.
+// SIGTERM or SIGHUP while full screen put the mode back before the process ends by that signal,
+// in the host's GDI mode too.
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
 
 #include <X11/Xutil.h>
@@ -74,7 +75,8 @@ protected:
     ChildProcess viewer = {};
     Window window = 0;
 
-    void start(const Manager& wm) {
+    void start(const Manager& wm, const char* program = TREEVIEW_GL_PATH,
+               const std::vector<std::string>& args = {}) {
         if (!wm.command.empty() && !program_on_path(wm.command[0]))
             GTEST_SKIP() << wm.command[0] << " is not installed";
         std::string why;
@@ -85,8 +87,9 @@ protected:
             ASSERT_TRUE(child_start(&manager, wm.command[0], {"DISPLAY=" + session.display_name}, args));
             ASSERT_TRUE(manager_ready(session.display, 20.0)) << wm.name << ": " << child_stderr(&manager);
         }
-        ASSERT_TRUE(child_start(&viewer, TREEVIEW_GL_PATH,
-                                {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+        ASSERT_TRUE(child_start(&viewer, program,
+                                {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                                args));
         window = find_window_of(session.display, viewer.pid, 30.0);
         ASSERT_NE(window, 0u) << child_stderr(&viewer);
         pause_for(1.0);
@@ -129,6 +132,22 @@ class EndingSignal : public FullScreen, public ::testing::WithParamInterface<int
 
 TEST_P(EndingSignal, PutsTheModeBackThenEndsAsTheSignal) {
     start(OPENBOX);
+    if (IsSkipped() || HasFatalFailure()) return;
+    alt_enter();
+    ASSERT_TRUE(mode_becomes(session.display, "1200x700", 10.0)) << current_mode(session.display);
+    pause_for(0.5);
+    ASSERT_EQ(kill(viewer.pid, GetParam()), 0);
+    const int status = child_wait(&viewer, 20.0);
+    ASSERT_NE(status, -1) << "still running after the signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam())
+        << "status " << status << ": " << child_stderr(&viewer);
+    EXPECT_EQ(current_mode(session.display), "1920x1080") << "the mode stayed changed";
+}
+
+// The host's GDI mode with full screen allowed (a program of gdi_host_end_tests): its window
+// thread puts the mode back just as the OpenGL mode's frame loop does.
+TEST_P(EndingSignal, GdiModePutsTheModeBackThenEndsAsTheSignal) {
+    start(OPENBOX, TREEVIEW_GDI_HOST_PROGRAM, {"full-screen"});
     if (IsSkipped() || HasFatalFailure()) return;
     alt_enter();
     ASSERT_TRUE(mode_becomes(session.display, "1200x700", 10.0)) << current_mode(session.display);

@@ -1,5 +1,7 @@
 // The host's GDI mode in this process, with its window thread on a private X server: captions
-// set from this thread, copies shown by the window thread, real input in order, the event queue's
+// set from this thread, copies shown by the window thread (whole and partial), the GDI layer's
+// drawing thread (past its record limit; deleting a bitmap and releasing a window DC wait for it),
+// Xlib errors still reaching the handler there was before, real input in order, the event queue's
 // limit, the close request. Ends through host_shutdown, with status 1 if any check failed.
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
 #include <X11/extensions/XTest.h>
@@ -42,9 +44,40 @@ std::vector<WindowEvent> drain_for(double seconds) {
     return events;
 }
 
+int errors_seen = 0;  // by the handler installed before the host's
+int count_error(Display*, XErrorEvent*) {
+    errors_seen++;
+    return 0;
+}
+
+// A rectangle filled with one colour (corners in order).
+void fill_rectangle(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+    BeginPath(dc);
+    MoveToEx(dc, left, top, nullptr);
+    LineTo(dc, right, top);
+    LineTo(dc, right, bottom);
+    LineTo(dc, left, bottom);
+    EndPath(dc);
+    SetDCBrushColor(dc, colour);
+    FillPath(dc);
+}
+
+// The window shows a copy: waits until the window thread has put one more on screen.
+bool wait_shown(uint64_t shown_before) {
+    for (int i = 0; i < 2000 && host_gdi_frames_shown() == shown_before; i++) usleep(1000);
+    return host_gdi_frames_shown() > shown_before;
+}
+
+// Heavy drawing, then a copy into the window: the drawing thread is busy with it for a while.
+void heavy_copy(HDC window_dc, HDC dc) {
+    for (int i = 0; i < 600; i++) fill_rectangle(dc, i % 7, i % 5, 320 - i % 3, 200, RGB(0, i % 256, 0));
+    BitBlt(window_dc, 0, 0, 320, 200, dc, 0, 0, SRCCOPY);
+}
+
 void run() {
     char name[] = "gdi_host_test";
     char* argv[] = {name, nullptr};
+    XSetErrorHandler(count_error);  // before the host's start: the host's handler goes on top of it
     host_init(1, argv);
     host_select_driver("GDI");
     CHECK(host_open_window(320, 200, 24, 1, 0x84, 0) == 0, "no window");
@@ -85,6 +118,80 @@ void run() {
     int red = 0;
     for (uint32_t p : shot.rgb) red += p == 0xFF0000;
     CHECK(red == 320 * 200, "%d of %d pixels red", red, 320 * 200);
+
+    // A part of the window: the rest keeps what the window showed.
+    fill_rectangle(canvas, 0, 0, 320, 200, RGB(0, 0, 255));
+    const uint64_t before_part = host_gdi_frames_shown();
+    CHECK(BitBlt(window_dc, 100, 50, 60, 40, canvas, 7, 9, SRCCOPY), "partial BitBlt failed");
+    CHECK(wait_shown(before_part), "the partial copy was never shown");
+    const Pixels part = grab_window(session.display, window);
+    int blue_inside = 0;
+    int red_outside = 0;
+    for (int y = 0; y < part.height; y++) {
+        for (int x = 0; x < part.width; x++) {
+            const bool inside = x >= 100 && x < 160 && y >= 50 && y < 90;
+            if (inside) blue_inside += part.at(x, y) == 0x0000FF;
+            if (!inside) red_outside += part.at(x, y) == 0xFF0000;
+        }
+    }
+    CHECK(blue_inside == 60 * 40 && red_outside == 320 * 200 - 60 * 40, "%d blue inside, %d red outside",
+          blue_inside, red_outside);
+
+    // Past the drawing thread's record limit (8,192 calls) with no copy into the window: one strip
+    // a call, row i % 200, columns 0 to i % 320, each in its own colour; the last over a pixel wins.
+    fill_rectangle(canvas, 0, 0, 320, 200, RGB(255, 255, 255));
+    std::vector<uint32_t> expected(320 * 200, 0xFFFFFF);
+    for (int i = 0; i < 9000; i++) {
+        const int row = i % 200;
+        const int right = i % 320 + 1;
+        const COLORREF colour = RGB(static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 7);
+        fill_rectangle(canvas, 0, row, right, row + 1, colour);
+        for (int x = 0; x < right; x++)
+            expected[row * 320 + x] =
+                static_cast<uint32_t>(i & 0xFF) << 16 | static_cast<uint32_t>(i >> 8 & 0xFF) << 8 | 7;
+    }
+    int width = 0;
+    int height = 0;
+    const uint32_t* drawn = gdi_bitmap_pixels(canvas, &width, &height);
+    CHECK(drawn != nullptr && std::vector<uint32_t>(drawn, drawn + 320 * 200) == expected,
+          "9,000 strips past the record limit drawn wrongly");
+
+    // Deleting a bitmap and releasing a window DC return once the copies from them are taken.
+    HDC second_canvas = CreateCompatibleDC(window_dc);
+    HBITMAP second_bitmap = CreateCompatibleBitmap(window_dc, 320, 200);
+    HGDIOBJ second_old = SelectObject(second_canvas, second_bitmap);
+    SelectObject(second_canvas, GetStockObject(DC_BRUSH));
+    const uint64_t taken_before_delete = host_gdi_copies_taken();
+    heavy_copy(window_dc, second_canvas);
+    SelectObject(second_canvas, second_old);
+    CHECK(DeleteObject(second_bitmap), "DeleteObject failed");
+    CHECK(host_gdi_copies_taken() == taken_before_delete + 1, "the bitmap went before its copy was taken");
+    DeleteDC(second_canvas);
+    HDC second_window_dc = GetDC(static_cast<HWND>(handle));
+    const uint64_t taken_before_release = host_gdi_copies_taken();
+    heavy_copy(second_window_dc, canvas);
+    CHECK(ReleaseDC(static_cast<HWND>(handle), second_window_dc) == 1, "ReleaseDC failed");
+    CHECK(host_gdi_copies_taken() == taken_before_release + 1,
+          "the DC was released before its copy was taken");
+
+    // Xlib errors of any connection in this process: the harmless wake-up to a destroyed window
+    // (BadWindow from X_SendEvent) is the host's to drop, every other reaches the handler there
+    // was before the host's start.
+    const XErrorHandler current = XSetErrorHandler(count_error);
+    XSetErrorHandler(current);  // the host's (with SDL's on top), as it was
+    CHECK(current != count_error, "the host installed no error handler");
+    constexpr Window NO_WINDOW = 0x7FFFFF0;  // an id no client was given
+    errors_seen = 0;
+    XMapWindow(session.display, NO_WINDOW);
+    XSync(session.display, False);
+    CHECK(errors_seen == 1, "%d errors reached the earlier handler, 1 expected", errors_seen);
+    XEvent wake_up = {};
+    wake_up.xclient.type = ClientMessage;
+    wake_up.xclient.window = NO_WINDOW;
+    wake_up.xclient.format = 32;
+    XSendEvent(session.display, NO_WINDOW, False, NoEventMask, &wake_up);
+    XSync(session.display, False);
+    CHECK(errors_seen == 1, "the wake-up's BadWindow reached the earlier handler");
 
     // Real keys in order: a first press, then its release.
     drain_for(0.2);

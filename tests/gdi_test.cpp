@@ -321,6 +321,24 @@ TEST(GdiBitBlt, WhitenessClearsWhateverDrewThere) {
     free_canvas(black);
 }
 
+// Pixels written through gdi_bitmap_pixels are the bitmap's own: a clear after them clears them
+// too, even in rows the bitmap knew to be white, and a copy takes them along.
+TEST(GdiBitBlt, WhitenessClearsWhatWasWrittenThroughThePixels) {
+    Canvas canvas = make_canvas(8, 4);  // white: every row known to be white
+    Canvas copy = make_canvas(8, 4);
+    int width = 0;
+    int height = 0;
+    auto* pixels = const_cast<uint32_t*>(gdi_bitmap_pixels(canvas.dc, &width, &height));
+    pixels[1 * 8 + 5] = 0x123456;
+    pixels[3 * 8 + 0] = 0x000000;
+    ASSERT_TRUE(BitBlt(copy.dc, 0, 0, 8, 4, canvas.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(picture(copy.dc), "........\n.....#..\n........\n#.......\n");
+    ASSERT_TRUE(BitBlt(canvas.dc, 0, 0, 8, 4, nullptr, 0, 0, WHITENESS));
+    EXPECT_EQ(picture(canvas.dc), "........\n........\n........\n........\n");
+    free_canvas(copy);
+    free_canvas(canvas);
+}
+
 TEST(GdiFill, LongPathsFill) {
     std::vector<POINT> rectangle;
     for (int x = 2; x <= 37; x++) rectangle.push_back({x, 2});

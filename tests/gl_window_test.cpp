@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <regex>
 
 XSession session;
@@ -120,6 +121,21 @@ TEST_F(GlWindow, SigtermEndsItAsASignalDoes) {
     ASSERT_NE(status, -1);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+// Started with the ending signals ignored (nohup, a shell's background job): they stay ignored.
+TEST_F(GlWindow, SignalsIgnoredAtStartStayIgnored) {
+    ASSERT_TRUE(child_start(&child, "sh",
+                            {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                            {"-c", "trap '' INT TERM HUP; exec \"$0\"", TREEVIEW_GL_PATH}));
+    window = find_window_of(session.display, child.pid, 30.0);
+    ASSERT_NE(window, 0u) << child_stderr(&child);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        ASSERT_EQ(kill(child.pid, number), 0);
+        ASSERT_EQ(child_wait(&child, 1.0), -1) << "ended by " << sigabbrev_np(number);
+    }
+    send_key(session.display, window, XK_Escape);
+    expect_exit_status(0);
 }
 
 TEST(GlNoDisplay, SaysWhyAndEndsWithStatusOne) {

@@ -4,6 +4,7 @@
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -57,6 +58,54 @@ TEST_P(Reliability, EndsWithinASecondWhenTheDisplayGoesAway) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(child_stderr(&child),
               std::string(GetParam().name) + ": the display " + own.display_name + " went away\n");
+}
+
+// The server ending while the viewer starts: inside SDL's start, while the OpenGL driver starts on
+// the display, while the window opens. Every run ends by itself with status 1 and one line saying
+// so, within seconds; none hangs, crashes or leaves Xlib's own message. The viewer is pinned to two
+// cores, which stretches its start over the moments the server is told to end (30 to 130 ms).
+std::string two_cores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    std::string cores;
+    int taken = 0;
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && taken < 2; cpu--) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        cores = std::to_string(cpu) + (cores.empty() ? "" : "," + cores);
+        taken++;
+    }
+    return cores;
+}
+
+TEST_P(Reliability, EndsWithStatusOneWhenTheDisplayGoesAwayWhileItStarts) {
+    const std::string name = GetParam().name;
+    const std::string cores = two_cores();
+    constexpr int RUNS = 24;
+    for (int run = 0; run < RUNS; run++) {
+        const int delay_ms = 30 + run * 100 / (RUNS - 1);
+        SCOPED_TRACE("run " + std::to_string(run) + ", the server told to end " + std::to_string(delay_ms) +
+                     " ms after the start");
+        XSession own = {};
+        ASSERT_TRUE(xsession_start(&own));
+        XCloseDisplay(own.display);  // the test's own connection plays no part
+        own.display = nullptr;
+        ASSERT_TRUE(child_start(&child, "taskset",
+                                {"DISPLAY=" + own.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                                {"-c", cores, program()}));
+        pause_for(delay_ms * 0.001);
+        xsession_stop(&own);
+        const int status = child_wait(&child, 10.0 * SLOWDOWN);
+        ASSERT_NE(status, -1) << "still running after the display went away";
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status << ": " << child_stderr(&child);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string text = child_stderr(&child);
+        const std::string lost = name + ": the display " + own.display_name + " went away\n";
+        const std::string cannot_open = name + ": cannot open ";
+        EXPECT_TRUE(text == lost || (text.rfind(cannot_open, 0) == 0 && text.find('\n') == text.size() - 1))
+            << text;
+        child_kill(&child);
+    }
 }
 
 // Thousands of events in one burst: the program keeps running with flat memory, and the key that

@@ -101,6 +101,7 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t*, int, co
 }
 bool host_gdi_blit_from_any_thread() { return false; }  // the log is the viewer thread's
 uint64_t host_gdi_frames_shown() { return 0; }
+uint64_t host_gdi_copies_taken() { return 0; }
 double host_seconds() {
     if (!scripted_clock.empty()) {
         clock_now = scripted_clock.front();

@@ -11,7 +11,11 @@
 #include "host_sdl.h"
 
 #include <X11/Xlib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -21,7 +25,9 @@
 
 // ---- module state ------------------------------------------------------------------------------
 
-HostState host;
+// Never destroyed: the window thread and the GDI layer's drawing thread use it until the process
+// ends, whichever thread ends it.
+HostState& host = *new HostState();
 
 // ---- functions: start-up and failures ----------------------------------------------------------
 
@@ -51,11 +57,14 @@ static void set_program_name(const char* argv0) {
 // A signal the process was started ignoring (nohup, a shell's background job) stays ignored.
 
 static const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-static volatile sig_atomic_t deferred_signal = 0;
+// Read by the window's thread, which in GDI mode is not the one the signal may have come to.
+static std::atomic<int> deferred_signal = 0;
 
 static void end_by_signal(int number) {
-    if (host.display_mode_changed.load(std::memory_order_relaxed) && deferred_signal == 0) {
-        deferred_signal = number;
+    static_assert(std::atomic<int>::is_always_lock_free);
+    if (host.display_mode_changed.load(std::memory_order_relaxed) && deferred_signal.load() == 0) {
+        deferred_signal.store(number);
+        if (host.gdi_thread_running.load()) host_sdl_wake_window_thread();
         return;
     }
     signal(number, SIG_DFL);
@@ -92,7 +101,7 @@ static void close_everything() {
     std::fflush(nullptr);
 }
 
-[[noreturn]] static void end_by_deferred_signal(int number) {
+[[noreturn]] static void end_by_signal_now(int number) {
     signal(number, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -103,11 +112,16 @@ static void close_everything() {
 }
 
 void host_sdl_end_on_deferred_signal() {
-    const int number = deferred_signal;
+    const int number = deferred_signal.load();
     if (number == 0) return;
     close_everything();
-    end_by_deferred_signal(number);
+    end_by_signal_now(number);
 }
+
+bool host_sdl_signal_deferred() { return deferred_signal.load() != 0; }
+
+// GDI mode, on the window thread, once it has put the mode back and closed the window.
+void host_sdl_end_by_deferred_signal() { end_by_signal_now(deferred_signal.load()); }
 
 void host_init(int argc, char** argv) {
     set_program_name(argc > 0 ? argv[0] : nullptr);
@@ -128,20 +142,92 @@ void host_select_driver(const char* name) {
     host.gdi_driver = name != nullptr && std::strcmp(name, "GDI") == 0;
 }
 
+// ---- the X display going away ------------------------------------------------------------------
 // The X server went away (it stopped, or the connection broke): nothing can be shown or read any
 // more. End at once, from whichever thread noticed, without running exit handlers that would
-// tear down state another thread still uses.
-static int display_lost(Display*) {
+// tear down state another thread still uses. The line is made before SDL's video starts, so that
+// saying it takes only write().
+
+static char lost_line[512];
+static size_t lost_line_length = 0;
+
+static void prepare_lost_line(const char* display) {
+    const int length = std::snprintf(lost_line, sizeof lost_line, "%s: the display %s went away\n",
+                                     host.program_name, display != nullptr ? display : "");
+    lost_line_length = length <= 0                                      ? 0
+                       : static_cast<size_t>(length) < sizeof lost_line ? length
+                                                                        : sizeof lost_line - 1;
+}
+
+[[noreturn]] static void say_display_lost() {
     // Both of SDL's connections (the window's and the one it sends wake-ups through) may notice
     // at once: one says so and ends the process; the other waits for that.
     static std::atomic_flag said = ATOMIC_FLAG_INIT;
     if (said.test_and_set()) {
         for (;;) pause();
     }
-    const char* display = SDL_getenv("DISPLAY");
-    std::fprintf(stderr, "%s: the display %s went away\n", host.program_name,
-                 display != nullptr ? display : "");
+    if (write(STDERR_FILENO, lost_line, lost_line_length) < 0) {
+        // nothing more to say it with
+    }
     _exit(1);
+}
+
+static int display_lost(Display*) { say_display_lost(); }
+
+// Whether a connection of this process to an X server (a local socket in .X11-unix, or TCP port
+// 6000 and up) has been closed by the server. SDL keeps its connections to itself; the process's
+// descriptors say it. Only calls that are safe in a signal handler.
+static bool x_connection_broken() {
+    for (int fd = 0; fd < 1024; fd++) {
+        sockaddr_storage peer = {};
+        socklen_t size = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) continue;
+        bool x_server = false;
+        if (peer.ss_family == AF_UNIX) {
+            static const char X_SOCKETS[] = "/.X11-unix/X";
+            const char* path = reinterpret_cast<const sockaddr_un*>(&peer)->sun_path;
+            const size_t length =
+                size > offsetof(sockaddr_un, sun_path) ? size - offsetof(sockaddr_un, sun_path) : 0;
+            for (size_t i = 0; !x_server && i + sizeof X_SOCKETS - 1 <= length; i++)
+                x_server = std::memcmp(path + i, X_SOCKETS, sizeof X_SOCKETS - 1) == 0;
+        } else if (peer.ss_family == AF_INET || peer.ss_family == AF_INET6) {
+            const in_port_t port =
+                ntohs(peer.ss_family == AF_INET ? reinterpret_cast<const sockaddr_in*>(&peer)->sin_port
+                                                : reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_port);
+            x_server = port >= 6000 && port < 6064;
+        }
+        if (!x_server) continue;
+        pollfd connection = {fd, POLLRDHUP, 0};
+        if (poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR)))
+            return true;
+    }
+    return false;
+}
+
+// Mesa's software GLX (22.3) takes the reply to its MIT-SHM query as it starts on a display without
+// looking whether there is one: when the server ends just then, the reply is null and the driver
+// faults, and Xlib never hears of it. While the window opens, a fault with a broken X connection
+// is that: the display went away. Any other fault stays what it is: the handler there was before
+// is put back, and the faulting instruction runs again under it.
+static struct sigaction fault_action_before = {};
+static bool catching_faults = false;
+
+static void fault_while_opening(int) {
+    if (x_connection_broken()) say_display_lost();
+    sigaction(SIGSEGV, &fault_action_before, nullptr);
+}
+
+static void catch_faults_while_opening() {
+    if (catching_faults) return;
+    struct sigaction ours = {};
+    ours.sa_handler = fault_while_opening;
+    sigemptyset(&ours.sa_mask);
+    if (sigaction(SIGSEGV, &ours, &fault_action_before) == 0) catching_faults = true;
+}
+
+static void stop_catching_faults() {
+    if (catching_faults) sigaction(SIGSEGV, &fault_action_before, nullptr);
+    catching_faults = false;
 }
 
 // SDL wakes a thread waiting for events by sending an event to its window over a second
@@ -171,8 +257,15 @@ bool host_sdl_start_video(char* why, size_t why_size) {
     const char* target = have_x11 ? display : wayland;
     const char* wanted = have_x11 ? "x11" : "wayland";
     if (!user_named) SDL_SetHint(SDL_HINT_VIDEODRIVER, wanted);
+    // Before SDL's start: the connection may break inside it, and Xlib's default handlers would
+    // end the process by exit() on whichever thread noticed, under another thread's feet.
     const XErrorHandler earlier = XSetErrorHandler(ignore_wake_up_to_destroyed_window);
     if (earlier != ignore_wake_up_to_destroyed_window) earlier_error_handler = earlier;
+    if (user_named ? SDL_strcasecmp(named, "x11") == 0 : have_x11) {
+        prepare_lost_line(display);
+        XSetIOErrorHandler(display_lost);
+        catch_faults_while_opening();
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (user_named) {
             std::snprintf(why, why_size, "the video driver '%s' does not start: %s", named, SDL_GetError());
@@ -187,7 +280,6 @@ bool host_sdl_start_video(char* why, size_t why_size) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(display_lost);
     host.video_up = true;
     return true;
 }
@@ -252,6 +344,7 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
     const bool opened = gl ? (host.video_up || host_sdl_start_video(why, sizeof why)) &&
                                  host_sdl_open_gl_window(width, height, why, sizeof why)
                            : host_sdl_open_gdi_window(width, height, why, sizeof why);
+    stop_catching_faults();
     if (!opened) {
         host_sdl_fail_line(what, why);
         return 1;
@@ -304,7 +397,7 @@ void host_set_title(const char* text) {
         host.title_changed = true;
     }
     if (host.gdi_thread_running) {
-        // The window thread sets it at its next message pass, within a few milliseconds.
+        host_sdl_wake_window_thread();  // it sets the caption at its next pass
     } else {
         host_sdl_apply_title();
     }
@@ -376,6 +469,6 @@ void host_sleep_ms(int milliseconds) {
 void host_shutdown(int status) {
     close_everything();
     // A signal that came while the mode was being put back still ends the process as itself.
-    if (deferred_signal != 0) end_by_deferred_signal(deferred_signal);
+    if (deferred_signal.load() != 0) end_by_signal_now(deferred_signal.load());
     std::exit(status);
 }

@@ -1,13 +1,14 @@
 // host_sdl.h - state and helpers shared by the SDL backend's files (host_sdl*.cpp) only.
 //
 // In OpenGL mode every SDL video call runs on the viewer's thread. In GDI mode a window thread
-// owns SDL's video and event work; other threads touch only what `lock` guards, which the window
-// thread looks at every few milliseconds.
+// owns SDL's video and event work; other threads touch only what `lock` guards, and wake the
+// window thread (host_sdl_wake_window_thread) when they changed something it should look at.
 #pragma once
 
 #include <SDL.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -48,15 +49,21 @@ struct HostState {
     int waiting;
     int showing;
     bool present_pending;  // frames[waiting] is newer than what the window shows
+    // A copy is being made into frames[writing]; the pictures are freed only when none is, and no
+    // copy starts once they are to be freed.
+    bool copying;
+    bool pictures_closing;
+    std::condition_variable copy_done;
 
     // GDI mode
     std::thread gdi_thread;
     std::atomic<bool> gdi_thread_running;  // GDI mode: set before the window thread starts
     std::atomic<bool> gdi_quit;
     std::atomic<uint64_t> frames_shown;
+    std::atomic<uint64_t> copies_taken;
 };
 
-extern HostState host;
+extern HostState& host;
 
 void host_sdl_fail_line(const char* what, const char* why);
 bool host_sdl_start_video(char* why, size_t why_size);
@@ -67,7 +74,9 @@ void host_sdl_close_window();
 void host_sdl_handle_event(const SDL_Event& event);
 void host_sdl_handle_key(const SDL_KeyboardEvent& key);
 void host_sdl_toggle_fullscreen();
-void host_sdl_end_on_deferred_signal();  // on the window's thread, at each pass
+void host_sdl_end_on_deferred_signal();               // OpenGL mode, on the window's thread, at each pass
+bool host_sdl_signal_deferred();                      // a signal waits for the display mode to be put back
+[[noreturn]] void host_sdl_end_by_deferred_signal();  // GDI mode's window thread, window closed
 void host_sdl_offer_wm_actions(SDL_Window* window, bool maximise_box);  // before the window is shown
 void host_sdl_size_changed(int width, int height);  // the window system gave the window this size
 void host_sdl_centre_frame(SDL_Window* window);     // after it is shown
@@ -78,4 +87,5 @@ bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size);
 
 bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size);
 void host_sdl_close_gdi_window();
+void host_sdl_wake_window_thread();  // from any thread, and from a signal handler
 void host_sdl_gdi_window_event(const SDL_WindowEvent& window);

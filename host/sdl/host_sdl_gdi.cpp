@@ -1,9 +1,18 @@
 // host_sdl_gdi.cpp - the "GDI" mode: a window thread that creates and owns the window, handles its
 // messages, paints the host's black surface on exposure and focus changes, and shows the copies
-// the GDI layer hands it (host_gdi.h).
+// the GDI layer hands it (host_gdi.h). Between passes it sleeps until the display connection (X11
+// or Wayland) has something to read or another thread wakes it through an eventfd: a copy, a
+// caption, the end, or a signal waiting for the display mode to be put back. Depends on SDL2,
+// Xlib and libwayland-client (only to wait on the connections SDL opened).
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -17,13 +26,15 @@
 
 // ---- module state ------------------------------------------------------------------------------
 
-static struct {
+struct Opening {
     std::mutex lock;
     std::condition_variable changed;
     bool done;  // the window thread has opened the window or given up
     bool opened;
     char why[512];
-} opening;
+};
+// Never destroyed: the viewer's thread may still wait on it when another thread ends the process.
+static Opening& opening = *new Opening();
 
 // What the window surface holds: the picture shown last, row by row as its inked columns say,
 // while `surface` is still the window's surface; any window event makes it unknown.
@@ -34,11 +45,62 @@ static struct {
 
 // ---- functions: the window thread --------------------------------------------------------------
 
-// How long the window thread waits for window events before it looks at the viewer's copy and
-// caption. No other thread wakes it: SDL's wake-up is an event sent to the window over a second
-// connection, a request to the server for every copy, and racing the window's end at shutdown
-// (host_sdl.cpp).
-constexpr int WINDOW_THREAD_PASS_MS = 3;
+// What the window thread sleeps on between passes: the display connection, as SDL's window has it,
+// and an eventfd that other threads (and the signal handler) write to. Never closed: a signal may
+// come at any time.
+static std::atomic<int> wake_fd = -1;
+static struct {
+    Display* x11;
+    wl_display* wayland;
+    int fd;  // the connection's, or -1
+} connection = {nullptr, nullptr, -1};
+
+// With nothing to read and nobody waking it, the thread still runs a pass this often: SDL's event
+// pump does its own periodic work (it keeps the screen saver off every 30 s).
+constexpr int IDLE_PASS_MS = 1000;
+
+void host_sdl_wake_window_thread() {
+    const int fd = wake_fd.load();
+    const uint64_t one = 1;
+    if (fd >= 0 && write(fd, &one, sizeof one) < 0) {
+        // the counter is full: the thread is woken anyway
+    }
+}
+
+static void find_connection() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    connection = {nullptr, nullptr, -1};
+    if (!SDL_GetWindowWMInfo(host.window, &info)) return;
+    if (info.subsystem == SDL_SYSWM_X11) {
+        connection.x11 = info.info.x11.display;
+        connection.fd = ConnectionNumber(connection.x11);
+    } else if (info.subsystem == SDL_SYSWM_WAYLAND) {
+        connection.wayland = info.info.wl.display;
+        connection.fd = wl_display_get_fd(connection.wayland);
+    }
+}
+
+// Sleeps until the connection has something to read, another thread wakes this one or the idle
+// pass is due; at once when events already wait in SDL's, Xlib's or Wayland's own queues.
+static void wait_for_work() {
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    bool reading = false;
+    if (connection.x11 != nullptr) {
+        if (XEventsQueued(connection.x11, QueuedAfterFlush) > 0) return;
+    } else if (connection.wayland != nullptr) {
+        if (wl_display_prepare_read(connection.wayland) != 0) return;  // events wait to be handled
+        reading = true;
+        wl_display_flush(connection.wayland);
+    }
+    pollfd fds[2] = {{wake_fd.load(), POLLIN, 0}, {connection.fd, POLLIN, 0}};
+    poll(fds, connection.fd >= 0 ? 2 : 1, IDLE_PASS_MS);
+    if (reading) wl_display_cancel_read(connection.wayland);  // SDL's pump reads them itself
+    uint64_t count = 0;
+    if ((fds[0].revents & POLLIN) && read(fds[0].fd, &count, sizeof count) < 0) {
+        // another pass took it
+    }
+}
 
 // The window's surface, as SDL has it now (a changed window size gives a new one), when it is one
 // this thread can draw 32-bit pixels into.
@@ -108,6 +170,7 @@ static bool create_window(char* why, size_t why_size) {
     }
     host_sdl_show_new_window();
     paint_black();
+    find_connection();
     host.handle.store(host.window);
     return true;
 }
@@ -170,11 +233,7 @@ static void window_thread() {
     finish_opening(true, "");
     while (!host.gdi_quit.load()) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, WINDOW_THREAD_PASS_MS)) {
-            do {
-                host_sdl_handle_event(event);
-            } while (SDL_PollEvent(&event));
-        }
+        while (SDL_PollEvent(&event)) host_sdl_handle_event(event);
         bool title_changed = false;
         {
             std::lock_guard<std::mutex> hold(host.lock);
@@ -182,15 +241,24 @@ static void window_thread() {
         }
         if (title_changed) host_sdl_apply_title();
         show_pending_copy();
+        // A signal that came in full screen waits for this thread to put the mode back.
+        if (host_sdl_signal_deferred()) break;
+        wait_for_work();
     }
+    connection = {nullptr, nullptr, -1};
+    if (host.fullscreen) SDL_SetWindowFullscreen(host.window, 0);
+    host.fullscreen = false;
     host_sdl_close_window();
     if (host.screensaver_was_enabled) SDL_EnableScreenSaver();
     host_sdl_stop_video();
+    host.display_mode_changed.store(false);
+    if (host_sdl_signal_deferred()) host_sdl_end_by_deferred_signal();
 }
 
 // ---- functions: the drawing side (the GDI layer's drawing thread) -------------------------------
 
 static void free_frames() {
+    std::lock_guard<std::mutex> hold(host.lock);  // a copy that comes later sees them gone
     for (int i = 0; i < 3; i++) {
         std::free(host.frames[i]);
         std::free(host.frames_inked[i]);
@@ -226,7 +294,10 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
     host.waiting = 1;
     host.showing = 2;
     host.present_pending = false;
+    host.copying = false;
+    host.pictures_closing = false;
     host.gdi_quit.store(false);
+    if (wake_fd.load() < 0) wake_fd.store(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     host.gdi_thread_running.store(true);  // before the thread, which reads it as it handles events
     host.gdi_thread = std::thread(window_thread);
     std::unique_lock<std::mutex> hold(opening.lock);
@@ -243,7 +314,15 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
 }
 
 void host_sdl_close_gdi_window() {
+    {
+        // The GDI layer's drawing thread may be copying a frame in right now: that copy is
+        // finished, any later one dropped.
+        std::unique_lock<std::mutex> hold(host.lock);
+        host.pictures_closing = true;
+        host.copy_done.wait(hold, [] { return !host.copying; });
+    }
     host.gdi_quit.store(true);
+    host_sdl_wake_window_thread();
     host.gdi_thread.join();
     host.gdi_thread_running.store(false);
     free_frames();
@@ -277,22 +356,22 @@ bool host_gdi_window_size(void* window, int* width, int* height) {
 
 void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, int stride,
                    const InkedColumns* inked, int source_column) {
-    if (host.frames[0] == nullptr) return;
     // This thread's own until the swap below.
+    std::unique_lock<std::mutex> hold(host.lock);
+    if (host.frames[0] == nullptr || host.pictures_closing) return;  // no window, or it is closing
+    host.copying = true;
     uint32_t* picture = host.frames[host.writing];
     InkedColumns* picture_inked = host.frames_inked[host.writing];
     const bool whole = x == 0 && y == 0 && width == host.width && height == host.height;
-    std::unique_lock<std::mutex> hold(host.lock, std::defer_lock);
     if (!whole) {
         // A part of the window: the rest stays as the newest picture has it.
-        hold.lock();
         const int newest = host.present_pending ? host.waiting : host.showing;
         std::memcpy(picture, host.frames[newest], static_cast<size_t>(host.width) * host.height * 4);
         std::memcpy(picture_inked, host.frames_inked[newest],
                     static_cast<size_t>(host.height) * sizeof(InkedColumns));
-        hold.unlock();
         inked = nullptr;
     }
+    hold.unlock();
     for (int row = 0; row < height; row++) {
         uint32_t* line = picture + static_cast<size_t>(y + row) * host.width + x;
         const uint32_t* from = source + static_cast<size_t>(row) * stride;
@@ -319,10 +398,16 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
     hold.lock();
     std::swap(host.writing, host.waiting);
     host.present_pending = true;  // shown at the window thread's next pass
+    host.copying = false;
+    host.copies_taken.fetch_add(1);
     hold.unlock();
+    host.copy_done.notify_all();
+    host_sdl_wake_window_thread();
 }
 
 // Only the picture being written is the caller's own, and only one thread writes at a time.
 bool host_gdi_blit_from_any_thread() { return true; }
 
 uint64_t host_gdi_frames_shown() { return host.frames_shown.load(); }
+
+uint64_t host_gdi_copies_taken() { return host.copies_taken.load(); }
