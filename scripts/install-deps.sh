@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the programs and the tests need, only those missing.
-# Usage: scripts/install-deps.sh [run|test]   (default: test, which is a superset of run)
+# Usage: scripts/install-deps.sh [run|test|desktops]   (default: test, a superset of run; desktops
+# adds to test KWin, a large Wayland desktop, which ./test.sh --desktops tests)
 set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev libstb-dev
@@ -9,23 +10,29 @@ run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev 
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev locales libcairo2-dev valgrind clang-14
            libclang-rt-14-dev bsdutils
            openbox xfwm4 wmctrl dbus-x11 weston  # real window managers and a Wayland compositor for the tests
+           sway wtype grim jq  # sway headless: its tree read with jq, keys typed, screenshots
            xserver-xorg-core xserver-xorg-video-dummy libxrandr-dev  # a display with more than one mode
            desktop-file-utils
            g++-mingw-w64-x86-64-posix wine64  # the Windows build and its tests
            g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libgl-dev:arm64 libegl-dev:arm64 libopengl-dev:arm64
            libglvnd-dev:arm64 libx11-dev:arm64 libgtest-dev:arm64)  # the 64-bit ARM build, its tests under qemu
 
-case "${1:-test}" in
-  run)  wanted=("${run_pkgs[@]}") ;;
-  test) wanted=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
-  *)    echo "usage: $0 [run|test]" >&2; exit 2 ;;
+# About 300 MB more on this machine kind (KWin with its title bars; measured with apt-get).
+desktop_pkgs=(kwin-wayland breeze dbus-daemon libglib2.0-bin)
+
+mode=${1:-test}
+case "$mode" in
+  run)      wanted=("${run_pkgs[@]}") ;;
+  test)     wanted=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
+  desktops) wanted=("${run_pkgs[@]}" "${test_pkgs[@]}" "${desktop_pkgs[@]}"); mode=test ;;
+  *)        echo "usage: $0 [run|test|desktops]" >&2; exit 2 ;;
 esac
 
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
 
 # The arm64 libraries come through multiarch.
-if [[ "${1:-test}" == test && " $(dpkg --print-foreign-architectures | tr '\n' ' ') " != *" arm64 "* ]]; then
+if [[ "$mode" == test && " $(dpkg --print-foreign-architectures | tr '\n' ' ') " != *" arm64 "* ]]; then
   echo "adding the arm64 architecture (multiarch) for the ARM cross build" >&2
   "${sudo_cmd[@]}" dpkg --add-architecture arm64
 fi
@@ -55,7 +62,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 # The caption tests read the thousands separator of real locales.
-if [[ "${1:-test}" == test ]]; then
+if [[ "$mode" == test ]]; then
   for name in de_DE fr_FR en_US; do
     if ! locale -a 2>/dev/null | grep -qx "$name.utf8"; then
       echo "generating locale $name.UTF-8" >&2
