@@ -4,7 +4,7 @@
 # the 64-bit ARM cross build whose tests run under qemu) and runs every test of those builds in one
 # ctest run. Non-zero on any failure.
 #   ./test.sh --soak      also runs each viewer for ten minutes and each fuzzer for ten minutes.
-#   ./test.sh --desktops  also installs KWin (about 300 MB) and runs the KWin cases of
+#   ./test.sh --desktops  also installs KWin and mutter (about 510 MB) and runs their cases in
 #                         the native Wayland desktop tests (TREEVIEW_DESKTOPS=1); sway's always run.
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the programs and the tests need, only those missing.
 # Usage: scripts/install-deps.sh [run|test|desktops]   (default: test, a superset of run; desktops
-# adds to test KWin, a large Wayland desktop, which ./test.sh --desktops tests)
+# adds to test KWin and mutter, large Wayland desktops, which ./test.sh --desktops tests)
 set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev libstb-dev
@@ -17,8 +17,9 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev loc
            g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libgl-dev:arm64 libegl-dev:arm64 libopengl-dev:arm64
            libglvnd-dev:arm64 libx11-dev:arm64 libgtest-dev:arm64)  # the 64-bit ARM build, its tests under qemu
 
-# About 300 MB more on this machine kind (KWin with its title bars; measured with apt-get).
-desktop_pkgs=(kwin-wayland breeze dbus-daemon libglib2.0-bin)
+# About 510 MB more on this machine kind (apt-get's figures: KWin with its title bars 296 MB,
+# mutter 214 MB).
+desktop_pkgs=(kwin-wayland breeze dbus-daemon libglib2.0-bin mutter)
 
 mode=${1:-test}
 case "$mode" in

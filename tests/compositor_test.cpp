@@ -1,8 +1,9 @@
 // Both viewers natively (SDL_VIDEODRIVER=wayland) on the Wayland desktops users run, each
 // compositor private to its test: sway (its headless backend with the pixman renderer, run as an
-// unprivileged user, since it refuses root) and KWin (nested in a private Xvfb, so that its output
+// unprivileged user, since it refuses root), KWin (nested in a private Xvfb, so that its output
 // can be grabbed and XTest keys reach the focused client; read and driven through its scripting
-// over D-Bus). What each checks, as the compositor itself reports it:
+// over D-Bus) and mutter (nested the same way; read from its output's pixels). What each checks,
+// as the compositor itself reports it:
 // - at open: 1200 x 700 and the size fixed (sway floats the window; KWin: not resizable, minimum
 //   1200 x 700, treeview_gdi not maximisable);
 // - a full screen the compositor forces: treeview_gdi goes back to 1200 x 700; treeview_gl either
@@ -11,8 +12,9 @@
 //   leaves and enters full screen under the same rule;
 // - the ending key (a modifier first: a virtual keyboard appears on its first use, and a key
 //   sent before the client has bound it is lost) ends it with status 0.
-// sway is small and runs with every test run; KWin's packages are large (about 300 MB) and its
-// cases run only with TREEVIEW_DESKTOPS=1 (./test.sh --desktops); they show as skipped otherwise.
+// sway is small and runs with every test run; KWin's and mutter's packages are large (about 300
+// and 210 MB) and their cases run only with TREEVIEW_DESKTOPS=1 (./test.sh --desktops); they show
+// as skipped otherwise.
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
 
 #include <X11/keysym.h>
@@ -23,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,9 +62,10 @@ struct Desktop {
     std::string ipc;      // sway's IPC socket; KWin's D-Bus address
     ChildProcess compositor;
     ChildProcess bus;
-    XSession x;     // KWin's host X server
-    Window output;  // KWin's output window on it
-    int scripts;    // KWin scripts run so far
+    XSession x;                  // KWin's host X server
+    Window output;               // KWin's output window on it
+    int scripts;                 // KWin scripts run so far
+    uint32_t viewer_background;  // mutter's window is known by it, 0xRRGGBB
 };
 
 enum StartResult { STARTED, CANNOT_RUN_HERE, FAILED };
@@ -303,12 +307,14 @@ bool kwin_force_full_screen(Desktop* desktop, pid_t pid) {
     return kwin_script(desktop, kwin_window_loop(pid, "w.fullScreen = true; say('done');")).size() == 1;
 }
 
-bool kwin_screenshot(Desktop* desktop, Pixels* pixels) {
+// KWin's or mutter's output window on their X server.
+bool nested_screenshot(Desktop* desktop, Pixels* pixels) {
     *pixels = grab_window(desktop->x.display, desktop->output);
     return pixels->width == OUTPUT_WIDTH;
 }
 
-void kwin_press(Desktop* desktop, const char* key, bool alt) {
+// XTest keys on the output window reach the focused client.
+void nested_press(Desktop* desktop, const char* key, bool alt) {
     send_key(desktop->x.display, desktop->output, XK_Shift_L);
     pause_for(0.3);
     std::vector<unsigned long> held;
@@ -316,38 +322,120 @@ void kwin_press(Desktop* desktop, const char* key, bool alt) {
     send_key(desktop->x.display, desktop->output, XStringToKeysym(key), held);
 }
 
+// ---- mutter -------------------------------------------------------------------------------------
+// Nested in a private Xvfb too. mutter has no interface that reads a window's state: it is read
+// from the output's pixels, as the extent of the viewer's own background (its longest run across
+// a row and down a column), which the title bar libdecor draws does not share.
+
+StartResult mutter_start(Desktop* desktop, std::string* why) {
+    char dir[] = "/tmp/treeview_mutter_XXXXXX";
+    if (mkdtemp(dir) == nullptr) return FAILED;
+    desktop->runtime = dir;
+    desktop->socket = "treeview-mutter";
+    if (!xsession_start(&desktop->x)) return FAILED;
+    // Its full-screen key (none by default), in a settings file of its own.
+    const std::string settings = desktop->runtime + "/config/glib-2.0/settings";
+    if (std::system(("mkdir -p " + shell_word(settings)).c_str()) != 0) return FAILED;
+    std::ofstream(settings + "/keyfile")
+        << "[org/gnome/desktop/wm/keybindings]\ntoggle-fullscreen=['<Super>f']\n";
+    const std::string bus = desktop->runtime + "/bus";
+    desktop->ipc = "unix:path=" + bus;
+    if (!child_start(&desktop->bus, "dbus-daemon", {},
+                     {"--session", "--nofork", "--address=" + desktop->ipc}) ||
+        !wait_for_file(bus, 10.0)) {
+        *why = "its D-Bus did not start: " + child_stderr(&desktop->bus);
+        return FAILED;
+    }
+    const std::string output = std::to_string(OUTPUT_WIDTH) + "x" + std::to_string(OUTPUT_HEIGHT);
+    if (!child_start(
+            &desktop->compositor, "mutter",
+            {"DISPLAY=" + desktop->x.display_name, "XDG_RUNTIME_DIR=" + desktop->runtime,
+             "DBUS_SESSION_BUS_ADDRESS=" + desktop->ipc, "XDG_CONFIG_HOME=" + desktop->runtime + "/config",
+             "GSETTINGS_BACKEND=keyfile", "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + output, "WAYLAND_DISPLAY"},
+            {"--nested", "--wayland", "--no-x11", "--wayland-display", desktop->socket})) {
+        return FAILED;
+    }
+    for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end; pause_for(0.2)) {
+        desktop->output = viewable_child_of_size(desktop->x.display, OUTPUT_WIDTH, OUTPUT_HEIGHT);
+        if (desktop->output != 0 && wait_for_file(desktop->runtime + "/" + desktop->socket, 0.0))
+            return STARTED;
+        if (child_wait(&desktop->compositor, 0.0) != -1) break;
+    }
+    *why = "mutter did not start: " + child_stderr(&desktop->compositor);
+    return FAILED;
+}
+
+WindowState mutter_state_of(Desktop* desktop, pid_t) {
+    WindowState state = {false, 0, 0, -1, -1, -1, -1, -1, -1};
+    const Pixels screen = grab_window(desktop->x.display, desktop->output);
+    std::vector<int> down(static_cast<size_t>(screen.width), 0);  // runs down to the row before
+    for (int y = 0; y < screen.height; y++) {
+        int across = 0;
+        for (int x = 0; x < screen.width; x++) {
+            const bool ours = screen.at(x, y) == desktop->viewer_background;
+            across = ours ? across + 1 : 0;
+            down[x] = ours ? down[x] + 1 : 0;
+            state.width = std::max(state.width, across);
+            state.height = std::max(state.height, down[x]);
+        }
+    }
+    state.found = state.width >= 100 && state.height >= 100;
+    state.full_screen = state.width == screen.width && state.height == screen.height;
+    return state;
+}
+
+// Its full-screen key (mutter makes no fixed-size window full screen; the key asks it anyway).
+bool mutter_force_full_screen(Desktop* desktop, pid_t) {
+    send_key(desktop->x.display, desktop->output, XK_f, {XK_Super_L});
+    return true;
+}
+
 // ---- the cases ----------------------------------------------------------------------------------
 
-const Compositor SWAY = {"sway",          {"sway", "swaymsg", "jq", "grim", "wtype"},
-                         false,           sway_start,
-                         sway_state_of,   sway_force_full_screen,
-                         sway_screenshot, sway_press};
-const Compositor KWIN = {"kwin",
-                         {"kwin_wayland", "dbus-daemon", "gdbus"},
-                         true,
-                         kwin_start,
-                         kwin_state_of,
-                         kwin_force_full_screen,
-                         kwin_screenshot,
-                         kwin_press};
+const Compositor SWAY = {.name = "sway",
+                         .programs = {"sway", "swaymsg", "jq", "grim", "wtype"},
+                         .large = false,
+                         .start = sway_start,
+                         .state_of = sway_state_of,
+                         .force_full_screen = sway_force_full_screen,
+                         .screenshot = sway_screenshot,
+                         .press = sway_press};
+const Compositor KWIN = {.name = "kwin",
+                         .programs = {"kwin_wayland", "dbus-daemon", "gdbus"},
+                         .large = true,
+                         .start = kwin_start,
+                         .state_of = kwin_state_of,
+                         .force_full_screen = kwin_force_full_screen,
+                         .screenshot = nested_screenshot,
+                         .press = nested_press};
+const Compositor MUTTER = {.name = "mutter",
+                           .programs = {"mutter", "dbus-daemon"},
+                           .large = true,
+                           .start = mutter_start,
+                           .state_of = mutter_state_of,
+                           .force_full_screen = mutter_force_full_screen,
+                           .screenshot = nested_screenshot,
+                           .press = nested_press};
 
 struct Viewer {
     const char* name;
     const char* path;
     const char* key;  // what ends it
     uint32_t trunk;   // the base square's colour, 0xRRGGBB
+    uint32_t background;
     bool full_screen_switch;
 };
 
-const Viewer GL = {"treeview_gl", TREEVIEW_GL_PATH, "Escape", 0x900000, true};
-const Viewer GDI = {"treeview_gdi", TREEVIEW_GDI_PATH, "a", 0xDC2D00, false};
+const Viewer GL = {"treeview_gl", TREEVIEW_GL_PATH, "Escape", 0x900000, 0x606060, true};
+const Viewer GDI = {"treeview_gdi", TREEVIEW_GDI_PATH, "a", 0xDC2D00, 0xFFFFFF, false};
 
 struct Case {
     const Compositor* compositor;
     const Viewer* viewer;
 };
 
-const Case CASES[] = {{&SWAY, &GL}, {&SWAY, &GDI}, {&KWIN, &GL}, {&KWIN, &GDI}};
+const Case CASES[] = {{&SWAY, &GL},  {&SWAY, &GDI},  {&KWIN, &GL},
+                      {&KWIN, &GDI}, {&MUTTER, &GL}, {&MUTTER, &GDI}};
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.compositor->name << "/" << c.viewer->name; }
 
@@ -383,6 +471,7 @@ protected:
         for (const std::string& program : compositor().programs) {
             if (!program_on_path(program)) GTEST_SKIP() << program << " is not installed";
         }
+        desktop.viewer_background = shown().background;
         std::string why;
         const StartResult started = compositor().start(&desktop, &why);
         if (started == CANNOT_RUN_HERE) GTEST_SKIP() << why;
