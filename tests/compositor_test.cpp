@@ -324,8 +324,8 @@ void nested_press(Desktop* desktop, const char* key, bool alt) {
 
 // ---- mutter -------------------------------------------------------------------------------------
 // Nested in a private Xvfb too. mutter has no interface that reads a window's state: it is read
-// from the output's pixels, as the extent of the viewer's own background (its longest run across
-// a row and down a column), which the title bar libdecor draws does not share.
+// from the output's pixels, as the extent of the viewer's own background (long stretches of it
+// across rows and down columns), which the title bar libdecor draws does not share.
 
 StartResult mutter_start(Desktop* desktop, std::string* why) {
     char dir[] = "/tmp/treeview_mutter_XXXXXX";
@@ -365,21 +365,39 @@ StartResult mutter_start(Desktop* desktop, std::string* why) {
     return FAILED;
 }
 
+// Stretches of at least this many background pixels in a row or a column are the window's.
+constexpr int MUTTER_RUN = 100;
+
 WindowState mutter_state_of(Desktop* desktop, pid_t) {
     WindowState state = {false, 0, 0, -1, -1, -1, -1, -1, -1};
     const Pixels screen = grab_window(desktop->x.display, desktop->output);
+    if (screen.width != OUTPUT_WIDTH) return state;
+    int left = screen.width;
+    int right = -1;
+    int top = screen.height;
+    int bottom = -1;
     std::vector<int> down(static_cast<size_t>(screen.width), 0);  // runs down to the row before
-    for (int y = 0; y < screen.height; y++) {
+    for (int y = 0; y <= screen.height; y++) {
         int across = 0;
-        for (int x = 0; x < screen.width; x++) {
-            const bool ours = screen.at(x, y) == desktop->viewer_background;
+        for (int x = 0; x <= screen.width; x++) {
+            const bool ours =
+                x < screen.width && y < screen.height && screen.at(x, y) == desktop->viewer_background;
+            if (!ours && across >= MUTTER_RUN) {
+                left = std::min(left, x - across);
+                right = std::max(right, x - 1);
+            }
             across = ours ? across + 1 : 0;
+            if (x == screen.width) continue;
+            if (!ours && down[x] >= MUTTER_RUN) {
+                top = std::min(top, y - down[x]);
+                bottom = std::max(bottom, y - 1);
+            }
             down[x] = ours ? down[x] + 1 : 0;
-            state.width = std::max(state.width, across);
-            state.height = std::max(state.height, down[x]);
         }
     }
-    state.found = state.width >= 100 && state.height >= 100;
+    state.found = right >= left && bottom >= top;
+    state.width = right - left + 1;
+    state.height = bottom - top + 1;
     state.full_screen = state.width == screen.width && state.height == screen.height;
     return state;
 }
