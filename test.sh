@@ -3,19 +3,24 @@
 # window thread, libFuzzer targets with clang, the Windows cross build whose tests run under Wine,
 # the 64-bit ARM cross build whose tests run under qemu) and runs every test of those builds in one
 # ctest run. Non-zero on any failure.
-#   ./test.sh --soak   also runs each viewer for ten minutes and each fuzzer for ten minutes.
+#   ./test.sh --soak      also runs each viewer for ten minutes and each fuzzer for ten minutes.
+#   ./test.sh --desktops  also installs KWin and mutter (about 510 MB) and runs their cases in
+#                         the native Wayland desktop tests (TREEVIEW_DESKTOPS=1); sway's always run.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 
+deps=test
 case "${1:-}" in
   "") ;;
   --soak) export TREEVIEW_SOAK_SECONDS=600 TREEVIEW_FUZZ_SECONDS=600 ;;
-  -h|--help) echo "usage: $0 [--soak]   (installs what is missing with apt-get, builds, runs every test)"; exit 0 ;;
-  *) echo "usage: $0 [--soak]" >&2; exit 2 ;;
+  --desktops) export TREEVIEW_DESKTOPS=1; deps=desktops ;;
+  -h|--help) echo "usage: $0 [--soak|--desktops]   (installs what is missing with apt-get, builds, runs every test;"
+             echo "  --soak: ten-minute soaks and fuzzing; --desktops: also KWin and mutter natively)"; exit 0 ;;
+  *) echo "usage: $0 [--soak|--desktops]" >&2; exit 2 ;;
 esac
 
-scripts/install-deps.sh test
+scripts/install-deps.sh "$deps"
 
 jobs=$(nproc)
 for preset in release asan tsan fuzz windows arm64; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the programs and the tests need, only those missing.
-# Usage: scripts/install-deps.sh [run|test]   (default: test, which is a superset of run)
+# Usage: scripts/install-deps.sh [run|test|desktops]   (default: test, a superset of run; desktops
+# adds to test KWin and mutter, large Wayland desktops, which ./test.sh --desktops tests)
 set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev libstb-dev
@@ -10,6 +11,7 @@ run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev 
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev locales libcairo2-dev valgrind clang-14
            libclang-rt-14-dev bsdutils
            openbox xfwm4 wmctrl dbus-x11 weston  # real window managers and a Wayland compositor for the tests
+           sway wtype grim jq  # sway headless: its tree read with jq, keys typed, screenshots
            xserver-xorg-core xserver-xorg-video-dummy libxrandr-dev  # a display with more than one mode
            desktop-file-utils
            g++-mingw-w64-x86-64-posix wine64  # the Windows build and its tests
@@ -17,10 +19,16 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev loc
            libglvnd-dev:arm64 libx11-dev:arm64 libwayland-dev:arm64 libgtest-dev:arm64  # the 64-bit ARM build, its tests under qemu
            dpkg-dev file lintian man-db)  # the .deb (cpack runs dpkg-shlibdeps and file) and its checks
 
-case "${1:-test}" in
-  run)  wanted=("${run_pkgs[@]}") ;;
-  test) wanted=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
-  *)    echo "usage: $0 [run|test]" >&2; exit 2 ;;
+# About 510 MB more on this machine kind (apt-get's figures: KWin with its title bars 296 MB,
+# mutter 214 MB).
+desktop_pkgs=(kwin-wayland breeze dbus-daemon libglib2.0-bin mutter)
+
+mode=${1:-test}
+case "$mode" in
+  run)      wanted=("${run_pkgs[@]}") ;;
+  test)     wanted=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
+  desktops) wanted=("${run_pkgs[@]}" "${test_pkgs[@]}" "${desktop_pkgs[@]}"); mode=test ;;
+  *)        echo "usage: $0 [run|test|desktops]" >&2; exit 2 ;;
 esac
 
 sudo_cmd=()
@@ -57,7 +65,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 # The caption tests read the thousands separator of real locales.
-if [[ "${1:-test}" == test ]]; then
+if [[ "$mode" == test ]]; then
   for name in de_DE fr_FR en_US; do
     if ! locale -a 2>/dev/null | grep -qx "$name.utf8"; then
       echo "generating locale $name.UTF-8" >&2

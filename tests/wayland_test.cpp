@@ -46,26 +46,6 @@ std::vector<std::string> pngs_in(const std::string& dir) {
     return names;
 }
 
-// weston's window on the X server, the one XTest keys reach the focused client through.
-Window compositor_window(Display* display) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && found == 0; i++) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable && attributes.width == 1600 && attributes.height == 900) {
-                found = children[i];
-            }
-        }
-        if (children != nullptr) XFree(children);
-    }
-    return found;
-}
-
 class Wayland : public ::testing::TestWithParam<Viewer> {
 protected:
     XSession session = {};
@@ -149,7 +129,8 @@ TEST_P(Wayland, StartsDrawsWithATitleBarAndEndsOnItsKey) {
     // trunk) to make sure it has it, and press again after a while. Should weston still never hand
     // it the keyboard, the key part did not run, and the test says so as a skip rather than pass or
     // blame the viewer.
-    const Window output = compositor_window(session.display);
+    // weston's window on the X server, the one XTest keys reach the focused client through.
+    const Window output = viewable_child_of_size(session.display, 1600, 900);
     ASSERT_NE(output, 0u) << "weston's window";
     long trunk_x = 0;
     long trunk_y = 0;

@@ -364,6 +364,7 @@ void host_sdl_show_new_window() {
     host.screensaver_was_enabled = SDL_IsScreenSaverEnabled();
     SDL_DisableScreenSaver();
     SDL_ShowWindow(host.window);
+    host_sdl_pin_shown_window(host.window);
     SDL_RaiseWindow(host.window);
     host_sdl_centre_frame(host.window);
 }
@@ -406,6 +407,7 @@ void host_set_title(const char* text) {
 void* host_window_handle() { return host.handle.load(); }
 
 static void handle_window_event(const SDL_WindowEvent& window) {
+    host_sdl_follow_full_screen();
     switch (window.event) {
         case SDL_WINDOWEVENT_CLOSE: host_input_close_request(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: host_input_push_event(HOST_EVENT_FOCUS_GAINED, 0, 0, 0, 0); break;

@@ -78,6 +78,10 @@ void host_sdl_end_on_deferred_signal();               // OpenGL mode, on the win
 bool host_sdl_signal_deferred();                      // a signal waits for the display mode to be put back
 [[noreturn]] void host_sdl_end_by_deferred_signal();  // GDI mode's window thread, window closed
 void host_sdl_offer_wm_actions(SDL_Window* window, bool maximise_box);  // before the window is shown
+void host_sdl_pin_shown_window(SDL_Window* window);  // just after it is shown, before any picture
+bool host_sdl_on_wayland();
+bool host_sdl_window_sized_mode(SDL_Window* window, SDL_DisplayMode* mode);
+void host_sdl_follow_full_screen();  // after each window event: a full screen the compositor forced
 void host_sdl_size_changed(int width, int height);  // the window system gave the window this size
 void host_sdl_centre_frame(SDL_Window* window);     // after it is shown
 void host_sdl_place_for_full_screen(SDL_Window* window, bool full_screen);  // after the mode changed

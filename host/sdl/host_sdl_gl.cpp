@@ -1,5 +1,6 @@
 // host_sdl_gl.cpp - the OpenGL mode: a context current on the caller's thread, buffer swaps, and
-// full screen at the window's size where the display offers it.
+// full screen at the window's size where the display offers it (on Wayland: SDL's emulated mode,
+// the picture scaled over the output).
 #include "host_sdl.h"
 
 #include <cstdio>
@@ -54,6 +55,19 @@ void host_sdl_toggle_fullscreen() {
         return;
     }
     const int display = SDL_GetWindowDisplayIndex(host.window);
+    if (host_sdl_on_wayland()) {
+        // Wayland has no display modes to switch: SDL emulates one by scaling the window's picture
+        // over the whole output. An output smaller than the window offers none.
+        SDL_DisplayMode mode;
+        if (!host_sdl_window_sized_mode(host.window, &mode)) return;
+        if (SDL_SetWindowDisplayMode(host.window, &mode) == 0 &&
+            SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN) == 0) {
+            host.fullscreen = true;
+        } else {
+            SDL_SetWindowFullscreen(host.window, 0);
+        }
+        return;
+    }
     for (int i = 0; i < SDL_GetNumDisplayModes(display); i++) {
         SDL_DisplayMode mode;
         if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != host.width || mode.h != host.height)

@@ -4,8 +4,15 @@
 // maximise box, which openbox and xfwm4 read), and a size forced on it anyway (a full-screen or
 // maximise request from the manager's own menu, wmctrl or a pager) is undone: with a maximise box
 // it becomes the host's full-screen switch at the window's own size, which a refused mode leaves
-// as it was; without one the window goes straight back to its size. Wayland compositors ask
-// nothing of a window whose size is fixed.
+// as it was; without one the window goes straight back to its size.
+// On Wayland the window states its fixed size (xdg-shell minimum = maximum) before its first
+// picture: SDL 2.26 creates the toplevel only when the window is shown and, where the compositor
+// draws the title bar (no libdecor), sends no size limits with it, so sway would tile it and KWin
+// offer resizing and maximising; SDL 2.32 sends them itself, the same values again do no harm.
+// A full screen the compositor forces (its menu, `swaymsg fullscreen`) is SDL's to follow: with
+// a full-screen mode of the window's size (treeview_gl) it scales the 1200 x 700 picture over the
+// whole output (its mode emulation through wp_viewporter), which the host takes as its own
+// full-screen switch; without one the window asks to leave full screen, back to its size.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -93,6 +100,48 @@ static void drop_wm_states(SDL_Window* window) {
                    SubstructureRedirectMask | SubstructureNotifyMask, &event);
     }
     XFlush(display);
+}
+
+bool host_sdl_on_wayland() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "wayland") == 0;
+}
+
+// The window's own size as a full-screen mode of its display (its refresh and format), for
+// SDL's mode emulation on Wayland; false where the output is smaller than the window, which SDL
+// cannot emulate.
+bool host_sdl_window_sized_mode(SDL_Window* window, SDL_DisplayMode* mode) {
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_DisplayMode closest;
+    if (SDL_GetDesktopDisplayMode(display, mode) != 0) return false;
+    mode->w = host.width;
+    mode->h = host.height;
+    return SDL_GetClosestDisplayMode(display, mode, &closest) != nullptr;
+}
+
+void host_sdl_pin_shown_window(SDL_Window* window) {
+    if (!host_sdl_on_wayland()) return;
+    // Each call sends both limits (the fixed size) and commits them, before any picture.
+    SDL_SetWindowMinimumSize(window, host.width, host.height);
+    SDL_SetWindowMaximumSize(window, host.width, host.height);
+    SDL_DisplayMode mode;
+    if (!(host.flags & HOST_NO_FULLSCREEN) && host_sdl_window_sized_mode(window, &mode))
+        SDL_SetWindowDisplayMode(window, &mode);
+}
+
+void host_sdl_follow_full_screen() {
+    if (host.window == nullptr || !host_sdl_on_wayland()) return;
+    const Uint32 flags = SDL_GetWindowFlags(host.window);
+    const bool full = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    const bool scaled_mode = full && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (full == host.fullscreen) return;
+    if (!full) {
+        host.fullscreen = false;  // the compositor ended it
+    } else if (scaled_mode && !(host.flags & HOST_NO_FULLSCREEN)) {
+        host.fullscreen = true;  // the window's mode, scaled over the output
+    } else {
+        SDL_SetWindowFullscreen(host.window, 0);  // refused: back to the window's size
+    }
 }
 
 void host_sdl_size_changed(int width, int height) {

@@ -404,6 +404,37 @@ bool program_on_path(const std::string& program) {
     return std::system(("command -v '" + program + "' >/dev/null 2>&1").c_str()) == 0;
 }
 
+std::string command_output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    pclose(pipe);
+    return out;
+}
+
+Window viewable_child_of_size(Display* display, int width, int height) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && found == 0; i++) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) &&
+                attributes.map_state == IsViewable && attributes.width == width &&
+                attributes.height == height) {
+                found = children[i];
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    return found;
+}
+
 // A window property of 32-bit items (longs to Xlib); type 0: the property's own name as its type.
 std::vector<long> long_property(Display* display, Window window, const char* name, Atom type_wanted) {
     const Atom atom = XInternAtom(display, name, False);

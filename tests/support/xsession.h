@@ -68,6 +68,10 @@ double monotonic_seconds();
 void pause_for(double seconds);
 
 bool program_on_path(const std::string& program);
+// What a shell command writes to its standard output (its standard error is left alone).
+std::string command_output(const std::string& command);
+// A viewable child of the root window of exactly this size (a nested compositor's output window), or 0.
+Window viewable_child_of_size(Display* display, int width, int height);
 // A window property of 32-bit items (longs to Xlib); type 0: the property's own name as its type.
 std::vector<long> long_property(Display* display, Window window, const char* name, Atom type_wanted);
 // The window manager has taken over once it names its check window on the root window.
