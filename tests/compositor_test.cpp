@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,6 +39,12 @@
 #include "support/xsession.h"
 
 namespace {
+
+// Commands whose failure shows in what the compositor reports next (a key that never came, a
+// script that printed nothing), so their own status is not needed.
+void run_for_effect(const std::string& command) {
+    if (std::system(command.c_str()) != 0) return;
+}
 
 constexpr int OUTPUT_WIDTH = 1920;
 constexpr int OUTPUT_HEIGHT = 1080;
@@ -208,7 +215,7 @@ void sway_press(Desktop* desktop, const char* key, bool alt) {
     // wtype's keyboard is new on every run: a modifier goes first, and the key a moment later.
     std::string command = wayland_env_prefix(desktop) + "wtype -M shift -m shift -s 300 ";
     command += alt ? std::string("-M alt -k ") + key + " -m alt" : std::string("-k ") + key;
-    std::system((command + " >/dev/null 2>&1").c_str());
+    run_for_effect(command + " >/dev/null 2>&1");
 }
 
 // ---- KWin ---------------------------------------------------------------------------------------
@@ -224,8 +231,8 @@ std::vector<std::string> kwin_script(Desktop* desktop, const std::string& body) 
                              " gdbus call --session --dest org.kde.KWin --object-path /Scripting --method "
                              "org.kde.kwin.Scripting.";
     const std::string quiet = " >/dev/null 2>&1";  // before KWin's scripting is up: refused
-    std::system((call + "loadScript " + shell_word(path) + " " + marker + quiet).c_str());
-    std::system((call + "start" + quiet).c_str());
+    run_for_effect(call + "loadScript " + shell_word(path) + " " + marker + quiet);
+    run_for_effect(call + "start" + quiet);
     std::vector<std::string> lines;
     for (const double end = monotonic_seconds() + 10.0; monotonic_seconds() < end; pause_for(0.1)) {
         lines.clear();
@@ -240,7 +247,7 @@ std::vector<std::string> kwin_script(Desktop* desktop, const std::string& body) 
         }
         if (ended) break;
     }
-    std::system((call + "unloadScript " + marker + quiet).c_str());
+    run_for_effect(call + "unloadScript " + marker + quiet);
     return lines;
 }
 
@@ -511,7 +518,8 @@ protected:
         child_kill(&desktop.compositor);
         child_kill(&desktop.bus);
         if (desktop.x.display != nullptr) xsession_stop(&desktop.x);
-        if (!desktop.runtime.empty()) std::system(("rm -rf " + shell_word(desktop.runtime)).c_str());
+        std::error_code ignored;  // best effort: what is left is under /tmp
+        if (!desktop.runtime.empty()) std::filesystem::remove_all(desktop.runtime, ignored);
     }
 
     // Back at its own size, fixed, not full screen.
