@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (Release, ASan+UBSan, ThreadSanitizer for the tests that run a
+# Installs what is missing, builds (Release with g++ and with clang, ASan+UBSan, ThreadSanitizer for the tests that run a
 # window thread, libFuzzer targets with clang, the Windows cross build whose tests run under Wine,
 # the 64-bit ARM cross build whose tests run under qemu) and runs every test of those builds in one
 # ctest run. Non-zero on any failure.
@@ -17,14 +17,14 @@ esac
 scripts/install-deps.sh test
 
 jobs=$(nproc)
-for preset in release asan tsan fuzz windows arm64; do
+for preset in release clang asan tsan fuzz windows arm64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
 
 # One run over all the builds, so the summary at the end counts everything.
 mkdir -p build/all
-printf 'subdirs("%s/build/%s")\n' "$root" release "$root" asan "$root" tsan "$root" fuzz "$root" windows "$root" arm64 \
+printf 'subdirs("%s/build/%s")\n' "$root" release "$root" clang "$root" asan "$root" tsan "$root" fuzz "$root" windows "$root" arm64 \
   > build/all/CTestTestfile.cmake
 cd build/all
 exec ctest --output-on-failure -j "$jobs" --timeout 900

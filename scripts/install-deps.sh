@@ -4,10 +4,12 @@
 set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev libstb-dev
+          libopengl-dev  # libOpenGL.so, which CMake's OpenGL component needs; no other -dev package brings it
           libdecor-0-plugin-1-cairo  # title bars on native Wayland (SDL draws them through libdecor)
           xvfb xdotool x11-utils imagemagick)
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev locales libcairo2-dev valgrind clang-14
-           libclang-rt-14-dev bsdutils
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev locales libcairo2-dev valgrind
+           clang  # the system's own clang (its libFuzzer and sanitizer runtimes follow below)
+           bsdutils debootstrap
            openbox xfwm4 wmctrl dbus-x11 weston  # real window managers and a Wayland compositor for the tests
            xserver-xorg-core xserver-xorg-video-dummy libxrandr-dev  # a display with more than one mode
            desktop-file-utils
@@ -39,11 +41,12 @@ installed() {
   dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null |
     grep -Eq "^($arch|all) install ok installed$"
 }
-missing=()
-for p in "${wanted[@]}"; do
-  installed "$p" || missing+=("$p")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    installed "$p" || missing+=("$p")
+  done
+  [[ ${#missing[@]} -gt 0 ]] || return 0
   echo "installing: ${missing[*]}" >&2
   if [[ ${#sudo_cmd[@]} -gt 0 ]] && ! command -v sudo >/dev/null; then
     echo "need root or sudo to install: ${missing[*]}" >&2
@@ -52,6 +55,17 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
   "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+install_missing "${wanted[@]}"
+
+# libFuzzer and the sanitizer runtimes of the clang the release has (14 on Debian 12, 19 on 13).
+if [[ "${1:-test}" == test ]]; then
+  clang_major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\)\..*/\1/p' | head -n 1)
+  if [[ -z "$clang_major" ]]; then
+    echo "cannot tell the version of clang: $(clang --version | head -n 1)" >&2
+    exit 1
+  fi
+  install_missing "libclang-rt-$clang_major-dev"
 fi
 
 # The caption tests read the thousands separator of real locales.

@@ -9,6 +9,7 @@ endif()
 
 # Whole-frame digests with the tree core itself compiled at several optimisation levels, one
 # program each; "fma" lets the compiler use fused multiply-add (-march=haswell), which it must not.
+tree_core_file_options()  # the wider lanes' instruction sets, for this folder's copies
 set(TREE_DIGEST_LEVELS O0 O2 O3)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND NOT CMAKE_CROSSCOMPILING)
   list(APPEND TREE_DIGEST_LEVELS fma)
