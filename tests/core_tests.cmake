@@ -4,7 +4,11 @@ target_link_libraries(core_tests PRIVATE tree_core GTest::gtest_main)
 if(CMAKE_CROSSCOMPILING)
   add_test(NAME ${TEST_PREFIX}core_tests COMMAND core_tests)  # through CMAKE_CROSSCOMPILING_EMULATOR
 else()
-  gtest_discover_tests(core_tests TEST_PREFIX "${TEST_PREFIX}")
+  if(TEST_PREFIX)  # an empty prefix is left out (CMake 3.31 warns of it)
+    gtest_discover_tests(core_tests TEST_PREFIX "${TEST_PREFIX}")
+  else()
+    gtest_discover_tests(core_tests)
+  endif()
 endif()
 
 # Whole-frame digests with the tree core itself compiled at several optimisation levels, one

@@ -26,7 +26,7 @@ protected:
         env.insert(env.end(), more_env.begin(), more_env.end());
         ASSERT_TRUE(child_start(&child, program(), env, arguments()));
         window = find_window_of(session.display, child.pid, 30.0);
-        ASSERT_NE(window, 0u) << child_stderr(&child);
+        ASSERT_NE(window, 0u) << child_report(&child);
     }
     void TearDown() override { child_kill(&child); }
     // treeview_gdi's window opens with the program's name; the viewer's caption follows at the
@@ -58,8 +58,8 @@ protected:
     void expect_exit_status(int expected) {
         const int status = child_wait(&child, 20.0);
         ASSERT_NE(status, -1) << "still running";
-        ASSERT_TRUE(WIFEXITED(status)) << status << " " << child_stderr(&child);
-        EXPECT_EQ(WEXITSTATUS(status), expected) << child_stderr(&child);
+        ASSERT_TRUE(WIFEXITED(status)) << status << " " << child_report(&child);
+        EXPECT_EQ(WEXITSTATUS(status), expected) << child_report(&child);
     }
 };
 
