@@ -69,8 +69,9 @@ void host_sdl_handle_key(const SDL_KeyboardEvent& key);
 void host_sdl_toggle_fullscreen();
 void host_sdl_end_on_deferred_signal();  // on the window's thread, at each pass
 void host_sdl_offer_wm_actions(SDL_Window* window, bool maximise_box);  // before the window is shown
-void host_sdl_size_changed(int width, int height);  // the window system gave the window this size
-void host_sdl_centre_frame(SDL_Window* window);     // after it is shown
+void host_sdl_size_changed(int width, int height);      // the window system gave the window this size
+void host_sdl_centre_frame(SDL_Window* window);         // after it is shown
+void host_sdl_keep_windowed_place(SDL_Window* window);  // before the host's switch to full screen
 void host_sdl_place_for_full_screen(SDL_Window* window, bool full_screen);  // after the mode changed
 void host_sdl_show_new_window();  // hints, caption, screen saver, shown and centred
 
