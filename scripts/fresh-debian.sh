@@ -46,6 +46,7 @@ fi
 
 mkdir -p "$base"
 dir=$(mktemp -d "$base/treeview-fresh-$release.XXXXXX")
+chmod 755 "$dir"  # the system's root: its own users (apt's _apt among them) must reach into it
 log="$dir.log"
 : >"$log"
 
