@@ -6,9 +6,10 @@
 # Everything it mounted is unmounted and the system removed afterwards, also on failure or
 # interrupt; nothing is removed while anything is still mounted under it.
 #   scripts/fresh-debian.sh RELEASE [run|test]    RELEASE: bookworm, trixie, ...  (default: test)
-# The system goes under TREEVIEW_FRESH_DIR (default /var/tmp), the output of each command also
-# into a log there, which stays. Needs root, debootstrap and the mirror; exits 77 with the reason
-# when one is missing (a skip for ctest), else with the first failing command's status.
+# The system goes under TREEVIEW_FRESH_DIR (default /var/tmp), the commands' output also into a log
+# beside it, which stays only when something failed. Needs root, debootstrap and the mirror; exits
+# 77 with the reason when one is missing (a skip for ctest), else with the first failing command's
+# status. Inside a system it made it does nothing (a skip): ./test.sh there runs this too.
 set -euo pipefail
 
 release=${1:-}
@@ -26,6 +27,7 @@ command -v debootstrap >/dev/null || skip "no debootstrap (apt-get install deboo
 [[ -e /usr/share/debootstrap/scripts/$release ]] || skip "this debootstrap does not know $release"
 [[ ! -e /etc/treeview-fresh-system ]] || skip "already inside a fresh system made by this script"
 command -v git >/dev/null || skip "no git to clone the repository"
+git -C "$repo" rev-parse -q --verify HEAD >/dev/null 2>&1 || skip "$repo is not a git repository with a commit"
 
 # The first archive URI of this machine's apt sources (deb822 or one-line form).
 mirror=
@@ -70,7 +72,12 @@ cleanup() {
     exit 1
   fi
   rm -rf --one-file-system "$dir"
-  echo "removed $dir (log: $log)" >&2
+  if [[ $status -eq 0 ]]; then
+    rm -f "$log"
+    echo "removed $dir" >&2
+  else
+    echo "removed $dir; the output is kept in $log" >&2
+  fi
   exit "$status"
 }
 trap cleanup EXIT
