@@ -76,6 +76,34 @@ inline std::string expect_window_failure(const char* program, const std::vector<
     return text;
 }
 
+// Caption parsing without <regex>, whose inlined code g++ 14 warns about under the sanitizers.
+// Takes `literal` at text[*at], moving *at past it; false (and *at unchanged) when it is not there.
+inline bool take_text(const std::string& text, size_t* at, const std::string& literal) {
+    if (text.compare(*at, literal.size(), literal) != 0) return false;
+    *at += literal.size();
+    return true;
+}
+// Takes a run of digits, and of whole separators when `separator` is not empty, into *out; false when
+// it holds no digit, or starts with 0 without being "0".
+inline bool take_count(const std::string& text, size_t* at, const std::string& separator, std::string* out) {
+    const size_t start = *at;
+    size_t digits = 0;
+    for (;;) {
+        if (*at < text.size() && text[*at] >= '0' && text[*at] <= '9') {
+            (*at)++;
+            digits++;
+        } else if (separator.empty() || !take_text(text, at, separator)) {
+            break;
+        }
+    }
+    *out = text.substr(start, *at - start);
+    if (digits == 0 || ((*out)[0] == '0' && out->size() > 1)) {
+        *at = start;
+        return false;
+    }
+    return true;
+}
+
 // main() of a real-window test program: one private X server for all its tests.
 inline int xsession_test_main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
