@@ -76,7 +76,7 @@ inline std::string expect_window_failure(const char* program, const std::vector<
     return text;
 }
 
-// Caption parsing without <regex>, whose inlined code g++ 14 warns about under the sanitizers.
+// Caption parsing without <regex>, whose inlined code g++ 12 and 14 warn about under the sanitizers.
 // Takes `literal` at text[*at], moving *at past it; false (and *at unchanged) when it is not there.
 inline bool take_text(const std::string& text, size_t* at, const std::string& literal) {
     if (text.compare(*at, literal.size(), literal) != 0) return false;
