@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (Release with g++ and with clang, ASan+UBSan, ThreadSanitizer for the tests that run a
-# window thread, libFuzzer targets with clang, the Windows cross build whose tests run under Wine,
-# the 64-bit ARM cross build whose tests run under qemu) and runs every test of those builds in one
-# ctest run. Non-zero on any failure.
+# Installs what is missing, builds (Release with g++ and with clang, ASan+UBSan, ThreadSanitizer
+# for the tests that run a window thread, libFuzzer targets with clang, the Windows cross build
+# whose tests run under Wine, the 64-bit ARM cross build whose tests run under qemu) and runs every
+# test of those builds in one ctest run. Non-zero on any failure.
 #   ./test.sh --soak   also runs each viewer for ten minutes and each fuzzer for ten minutes.
 set -euo pipefail
 cd "$(dirname "$0")"
