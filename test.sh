@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (Release, ASan+UBSan, ThreadSanitizer for the tests that run a
-# window thread, libFuzzer targets with clang, the Windows cross build whose tests run under Wine,
-# the 64-bit ARM cross build whose tests run under qemu) and runs every test of those builds in one
-# ctest run. Non-zero on any failure.
+# Installs what is missing, builds (Release with g++ and with clang, ASan+UBSan, ThreadSanitizer
+# for the tests that run a window thread, libFuzzer targets with clang, the Windows cross build
+# whose tests run under Wine, the 64-bit ARM cross build whose tests run under qemu) and runs every
+# test of those builds in one ctest run. Non-zero on any failure.
 #   ./test.sh --soak      also runs each viewer for ten minutes and each fuzzer for ten minutes.
 #   ./test.sh --desktops  also installs KWin and mutter (about 510 MB) and runs their cases in
 #                         the native Wayland desktop tests (TREEVIEW_DESKTOPS=1); sway's always run.
@@ -23,14 +23,14 @@ esac
 scripts/install-deps.sh "$deps"
 
 jobs=$(nproc)
-for preset in release asan tsan fuzz windows arm64; do
+for preset in release clang asan tsan fuzz windows arm64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
 
 # One run over all the builds, so the summary at the end counts everything.
 mkdir -p build/all
-printf 'subdirs("%s/build/%s")\n' "$root" release "$root" asan "$root" tsan "$root" fuzz "$root" windows "$root" arm64 \
+printf 'subdirs("%s/build/%s")\n' "$root" release "$root" clang "$root" asan "$root" tsan "$root" fuzz "$root" windows "$root" arm64 \
   > build/all/CTestTestfile.cmake
 cd build/all
 exec ctest --output-on-failure -j "$jobs" --timeout 900

@@ -1,8 +1,7 @@
 // tree_levels_avx2.cpp - the tree's levels four lanes at a time with AVX2; this file alone is
-// compiled for AVX2 (the pragma), and tree_levels.cpp calls it only where the processor has it.
-// It uses no inline function of a shared header (see tree_levels_kernel.h). No FMA: the target
-// is AVX2 alone, and -ffp-contract=off holds besides.
-#pragma GCC target("avx2")
+// compiled for AVX2 (-mavx2, given to it alone by CMakeLists.txt), and tree_levels.cpp calls it
+// only where the processor has it. It uses no inline function of a shared header (see
+// tree_levels_kernel.h). No FMA: the target is AVX2 alone, and -ffp-contract=off holds besides.
 #include <immintrin.h>
 
 #include <cstdint>

@@ -1,12 +1,13 @@
 // tree_levels_avx512.cpp - the tree's levels eight lanes at a time with AVX-512 (the foundation
-// set only); this file alone is compiled for it (the pragma), and tree_levels.cpp calls it only
-// where the processor has it. It uses no inline function of a shared header (see
-// tree_levels_kernel.h). No FMA is ever emitted: -ffp-contract=off holds, and every operation is
-// an explicit intrinsic.
-#pragma GCC target("avx512f")
+// set only); this file alone is compiled for it (-mavx512f, given to it alone by CMakeLists.txt),
+// and tree_levels.cpp calls it only where the processor has it. It uses no inline function of a
+// shared header (see tree_levels_kernel.h). No FMA is ever emitted: -ffp-contract=off holds, and
+// every operation is an explicit intrinsic.
+#if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's own AVX-512 headers trip this warning on their "undefined" placeholder vectors.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 #include <immintrin.h>
 
 #include <cstdint>

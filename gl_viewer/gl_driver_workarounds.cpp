@@ -15,11 +15,14 @@ const GlDriverWorkaround GL_DRIVER_WORKAROUNDS[] = {
         // (about frame 89) each clipped polygon re-binds the rasterizer state and llvmpipe copies
         // ~33 KB of fragment state per polygon: frames go from ~48 ms to 600-960 ms for the rest
         // of the run (scripts/bench.sh: median 690 ms against 63 ms over frames 1..600), and
-        // resident memory grows by over 100 MB. Line smoothing applies to line
-        // primitives only and the viewer draws filled polygons: the back buffers of frames 1, 101,
-        // 115, 120 and 330 are identical with it on and off.
-        "line smoothing makes llvmpipe's frames about 10x slower once squares leave the window, and never "
-        "changes a polygon's pixels",
+        // resident memory grows by over 100 MB. Mesa 25.0.7 (Debian 13) still has the slow path,
+        // milder: bench_gl_frame's frames 101-291 with line smoothing on take 3.2 times frames
+        // 1-81 (244 against 75 ms), where Mesa 22.3.6 takes 12.1 times (931 against 77 ms), one
+        // run each on a shared machine; the viewer's state keeps both flat. Line smoothing applies
+        // to line primitives only and the viewer draws filled polygons: the back buffers of frames
+        // 1, 101, 115, 120 and 330 are identical with it on and off.
+        "line smoothing makes llvmpipe's frames 3 (Mesa 25) to 12 (Mesa 22) times slower once squares "
+        "leave the window, and never changes a polygon's pixels",
     },
 };
 const int GL_DRIVER_WORKAROUND_COUNT = sizeof GL_DRIVER_WORKAROUNDS / sizeof GL_DRIVER_WORKAROUNDS[0];

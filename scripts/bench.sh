@@ -58,6 +58,7 @@ awk -F, '
     printf "%-34s %12.2fx\n", "recursion fast / std trig", ips["draw_tree_reference"] / ips["draw_tree_std"]
     printf "%-34s %12.2fx\n", "GL worst / median of frames 1-88", v["gl_sway", "worst_over_first_phase_median"]
     printf "%-34s %12.2fx\n", "GL no workaround / workaround", v["gl_sway", "exact_median_ms"] / v["gl_sway", "viewer_median_ms"]
+    printf "%-34s %12.2fx\n", "GL no workaround, 101-291 / 1-81", v["gl_sway", "exact_late_median_ms"] / v["gl_sway", "exact_first_phase_median_ms"]
     printf "%-34s %11.2f %%\n", "host + viewer added to the driver", v["gl_sway", "added_pct"]
     printf "%-34s %11.2f %%\n", "caption statistics added", v["gl_sway", "statistics_pct"]
     printf "%-34s %12.2fx\n", "our fill time / cairo fill time", t["gdi_fill"] / t["cairo_fill"]

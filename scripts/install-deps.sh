@@ -6,10 +6,12 @@ set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev libstb-dev
           libwayland-dev  # the GDI mode's window thread waits on SDL's Wayland connection
+          libopengl-dev  # libOpenGL.so, which CMake's OpenGL component needs; no other -dev package brings it
           libdecor-0-plugin-1-cairo  # title bars on native Wayland (SDL draws them through libdecor)
           xvfb xdotool x11-utils imagemagick)
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev locales libcairo2-dev valgrind clang-14
-           libclang-rt-14-dev bsdutils
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev locales libcairo2-dev valgrind
+           clang  # the system's own clang (its libFuzzer and sanitizer runtimes follow below)
+           bsdutils debootstrap
            openbox xfwm4 wmctrl dbus-x11 weston  # real window managers and a Wayland compositor for the tests
            sway wtype grim jq  # sway headless: its tree read with jq, keys typed, screenshots
            xserver-xorg-core xserver-xorg-video-dummy libxrandr-dev  # a display with more than one mode
@@ -43,11 +45,12 @@ installed() {
   dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null |
     grep -Eq "^($arch|all) install ok installed$"
 }
-missing=()
-for p in "${wanted[@]}"; do
-  installed "$p" || missing+=("$p")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    installed "$p" || missing+=("$p")
+  done
+  [[ ${#missing[@]} -gt 0 ]] || return 0
   # The first line of ./run.sh and ./test.sh: nothing is printed before it.
   echo "installing with apt-get: ${missing[*]}" >&2
   if [[ ${#sudo_cmd[@]} -gt 0 ]] && ! command -v sudo >/dev/null; then
@@ -62,6 +65,27 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
   "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+# libFuzzer and the sanitizer runtimes of the system's clang (14 on Debian 12, 19 on 13): that of
+# the clang installed, or of the one apt would install, so that the first line names it too.
+clang_major() {
+  local major
+  major=$(clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9][0-9]*\)\..*/\1/p') || true
+  [[ -n "$major" ]] || major=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p') || true
+  echo "${major%%$'\n'*}"
+}
+if [[ "$mode" == test ]]; then
+  major=$(clang_major)
+  [[ -z "$major" ]] || wanted+=("libclang-rt-$major-dev")
+fi
+install_missing "${wanted[@]}"
+if [[ "$mode" == test && -z "${major:-}" ]]; then  # apt knew no clang before its update
+  major=$(clang_major)
+  if [[ -z "$major" ]]; then
+    echo "cannot tell the version of clang: $(clang --version 2>&1 | head -n 1)" >&2
+    exit 1
+  fi
+  install_missing "libclang-rt-$major-dev"
 fi
 
 # The caption tests read the thousands separator of real locales.

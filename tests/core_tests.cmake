@@ -4,11 +4,16 @@ target_link_libraries(core_tests PRIVATE tree_core GTest::gtest_main)
 if(CMAKE_CROSSCOMPILING)
   add_test(NAME ${TEST_PREFIX}core_tests COMMAND core_tests)  # through CMAKE_CROSSCOMPILING_EMULATOR
 else()
-  gtest_discover_tests(core_tests TEST_PREFIX "${TEST_PREFIX}")
+  if(TEST_PREFIX)  # an empty prefix is left out (CMake 3.31 warns of it)
+    gtest_discover_tests(core_tests TEST_PREFIX "${TEST_PREFIX}")
+  else()
+    gtest_discover_tests(core_tests)
+  endif()
 endif()
 
 # Whole-frame digests with the tree core itself compiled at several optimisation levels, one
 # program each; "fma" lets the compiler use fused multiply-add (-march=haswell), which it must not.
+tree_core_file_options()  # the wider lanes' instruction sets, for this folder's copies
 set(TREE_DIGEST_LEVELS O0 O2 O3)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND NOT CMAKE_CROSSCOMPILING)
   list(APPEND TREE_DIGEST_LEVELS fma)

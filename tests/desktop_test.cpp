@@ -59,11 +59,11 @@ protected:
         const std::vector<std::string> args(GetParam().manager.begin() + 1, GetParam().manager.end());
         ASSERT_TRUE(child_start(&manager, GetParam().manager[0], {"DISPLAY=" + session.display_name}, args));
         ASSERT_TRUE(manager_ready(session.display, 20.0))
-            << GetParam().desktop << " did not start: " << child_stderr(&manager);
+            << GetParam().desktop << " did not start: " << child_report(&manager);
         ASSERT_TRUE(child_start(&viewer, GetParam().path,
                                 {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
         window = find_window_of(session.display, viewer.pid, 30.0);
-        ASSERT_NE(window, 0u) << child_stderr(&viewer);
+        ASSERT_NE(window, 0u) << child_report(&viewer);
         pause_for(1.0);
     }
     void TearDown() override {
@@ -126,7 +126,7 @@ TEST_P(Desktop, ManagerRequestsKeepTheSizeAndThePictureMoving) {
     const int status = child_wait(&viewer, 20.0);
     ASSERT_NE(status, -1) << "still running";
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << child_stderr(&viewer);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << child_report(&viewer);
 }
 
 // What the window tells any window manager: a fixed size (minimum = maximum size hints) and, in

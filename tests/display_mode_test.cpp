@@ -85,13 +85,13 @@ protected:
         if (!wm.command.empty()) {
             const std::vector<std::string> args(wm.command.begin() + 1, wm.command.end());
             ASSERT_TRUE(child_start(&manager, wm.command[0], {"DISPLAY=" + session.display_name}, args));
-            ASSERT_TRUE(manager_ready(session.display, 20.0)) << wm.name << ": " << child_stderr(&manager);
+            ASSERT_TRUE(manager_ready(session.display, 20.0)) << wm.name << ": " << child_report(&manager);
         }
         ASSERT_TRUE(child_start(&viewer, program,
                                 {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
                                 args));
         window = find_window_of(session.display, viewer.pid, 30.0);
-        ASSERT_NE(window, 0u) << child_stderr(&viewer);
+        ASSERT_NE(window, 0u) << child_report(&viewer);
         pause_for(1.0);
     }
     void alt_enter() { send_key(session.display, window, XK_Return, {XK_Alt_L}); }
@@ -140,7 +140,7 @@ TEST_P(EndingSignal, PutsTheModeBackThenEndsAsTheSignal) {
     const int status = child_wait(&viewer, 20.0);
     ASSERT_NE(status, -1) << "still running after the signal";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam())
-        << "status " << status << ": " << child_stderr(&viewer);
+        << "status " << status << ": " << child_report(&viewer);
     EXPECT_EQ(current_mode(session.display), "1920x1080") << "the mode stayed changed";
 }
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <regex>
+#include <string>
 
 #include "gdi_viewer.h"
 #include "support/canvas_frames.h"
@@ -26,11 +26,13 @@ protected:
 TEST_F(GdiWindow, CaptionBeforeAndAfterTheFirstUpdate) {
     start();
     const std::string caption = expect_gdi_captions(3.0);
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(caption, match, std::regex("GDI Verdalune v2\\.5 / FPS: (0|[1-9][0-9]*)")))
+    size_t at = 0;
+    std::string fps;
+    ASSERT_TRUE(take_text(caption, &at, "GDI Verdalune v2.5 / FPS: ") && take_count(caption, &at, "", &fps) &&
+                at == caption.size())
         << caption;
     std::cout << "caption after 2.5 s: " << caption << "\n";
-    EXPECT_LT(std::stoi(match[1]), 100) << "the 10 ms pause caps a window below 100 passes";
+    EXPECT_LT(std::stoi(fps), 100) << "the 10 ms pause caps a window below 100 passes";
     send_key(session.display, window, XK_a);
     expect_exit_status(0);
 }

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <regex>
+#include <string>
 
 XSession session;
 
@@ -55,23 +55,33 @@ TEST_F(GlWindow, ShowsTheTreeOnGrey) {
     expect_exit_status(0);
 }
 
-// The caption about three seconds in, in the user's grouping; what a window manager shows as UTF-8.
+// The caption about three seconds in (later where the first statistics come late, as on a busy
+// machine under the sanitizers), in the user's grouping; what a window manager shows as UTF-8.
 void expect_statistics_caption(Display* display, Window window, const std::string& separator) {
-    const double end = monotonic_seconds() + 3.0;
-    while (monotonic_seconds() < end) usleep(50000);
-    const std::string caption = window_caption(display, window);
-    const std::regex format("OpenGL Verdalune v2\\.5 , FPS: (0|[1-9][0-9]*) ___ #Recursion calls / s: ([0-9" +
-                            separator + "]+) ___ #Rectangles: 131" + separator + "071");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(caption, match, format)) << caption;
-    const uint64_t fps = std::stoull(match[1]);
-    std::string calls = match[2];
+    const double start = monotonic_seconds();
+    std::string caption;
+    do {
+        usleep(50000);
+        caption = window_caption(display, window);
+    } while (monotonic_seconds() < start + 3.0 ||
+             (caption.rfind("OpenGL Verdalune", 0) != 0 && monotonic_seconds() < start + 20.0));
+    size_t at = 0;
+    std::string fps_text;
+    std::string calls_text;
+    const bool matches =
+        take_text(caption, &at, "OpenGL Verdalune v2.5 , FPS: ") && take_count(caption, &at, "", &fps_text) &&
+        take_text(caption, &at, " ___ #Recursion calls / s: ") &&
+        take_count(caption, &at, separator, &calls_text) &&
+        take_text(caption, &at, " ___ #Rectangles: 131" + separator + "071") && at == caption.size();
+    ASSERT_TRUE(matches) << caption;
+    const uint64_t fps = std::stoull(fps_text);
+    std::string calls = calls_text;
     for (size_t at; (at = calls.find(separator)) != std::string::npos;) calls.erase(at, separator.size());
     EXPECT_EQ(std::stoull(calls), (fps + 1) * 131071) << caption;
     std::string grouped = calls;
     for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3)
         grouped.insert(static_cast<size_t>(at), separator);
-    EXPECT_EQ(std::string(match[2]), grouped);
+    EXPECT_EQ(calls_text, grouped);
 }
 
 TEST_F(GlWindow, CaptionShowsTheStatistics) {

@@ -47,7 +47,7 @@ TEST_P(Reliability, EndsWithinASecondWhenTheDisplayGoesAway) {
     ASSERT_TRUE(xsession_start(&own));
     ASSERT_TRUE(child_start(&child, program(),
                             {"DISPLAY=" + own.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
-    ASSERT_NE(find_window_of(own.display, child.pid, 30.0), 0u) << child_stderr(&child);
+    ASSERT_NE(find_window_of(own.display, child.pid, 30.0), 0u) << child_report(&child);
     pause_for(0.5);
     xsession_stop(&own);
     const double gone = monotonic_seconds();

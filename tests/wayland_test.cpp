@@ -72,7 +72,7 @@ protected:
         while (stat((runtime + "/" + socket).c_str(), &info) != 0 && monotonic_seconds() < end)
             pause_for(0.1);
         ASSERT_EQ(stat((runtime + "/" + socket).c_str(), &info), 0)
-            << "weston did not start: " << child_stderr(&compositor);
+            << "weston did not start: " << child_report(&compositor);
         pause_for(1.0);
     }
     void TearDown() override {
@@ -110,7 +110,7 @@ TEST_P(Wayland, StartsDrawsWithATitleBarAndEndsOnItsKey) {
     // On a loaded machine the first frames take a while: wait for the trunk, up to 20 s.
     RgbImage first = {};
     for (double end = monotonic_seconds() + 20.0; monotonic_seconds() < end; pause_for(0.5)) {
-        ASSERT_EQ(child_wait(&viewer, 0.0), -1) << "ended: " << child_stderr(&viewer);
+        ASSERT_EQ(child_wait(&viewer, 0.0), -1) << "ended: " << child_report(&viewer);
         first = screenshot();
         if (colour_count(first, GetParam().trunk) > 5000) break;
     }
@@ -122,7 +122,7 @@ TEST_P(Wayland, StartsDrawsWithATitleBarAndEndsOnItsKey) {
         moving = screenshot().rgb != first.rgb;
     }
     EXPECT_TRUE(moving) << "the picture stands still";
-    EXPECT_EQ(child_stderr(&viewer).find("no decorations"), std::string::npos) << child_stderr(&viewer);
+    EXPECT_EQ(child_stderr(&viewer).find("no decorations"), std::string::npos) << child_report(&viewer);
 
     // Keys reach the client through weston's own window once weston has given the new window the
     // keyboard; a key before that goes to no one. As a user would, click into the window (on its
@@ -154,7 +154,7 @@ TEST_P(Wayland, StartsDrawsWithATitleBarAndEndsOnItsKey) {
     }
     if (status == -1) GTEST_SKIP() << "weston gave the window no keyboard in 20 s; the key was not delivered";
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << child_stderr(&viewer);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << child_report(&viewer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, Wayland, ::testing::ValuesIn(VIEWERS),

@@ -82,8 +82,9 @@ void host_sdl_pin_shown_window(SDL_Window* window);  // just after it is shown, 
 bool host_sdl_on_wayland();
 bool host_sdl_window_sized_mode(SDL_Window* window, SDL_DisplayMode* mode);
 void host_sdl_follow_full_screen();  // after each window event: a full screen the compositor forced
-void host_sdl_size_changed(int width, int height);  // the window system gave the window this size
-void host_sdl_centre_frame(SDL_Window* window);     // after it is shown
+void host_sdl_size_changed(int width, int height);      // the window system gave the window this size
+void host_sdl_centre_frame(SDL_Window* window);         // after it is shown
+void host_sdl_keep_windowed_place(SDL_Window* window);  // before the host's switch to full screen
 void host_sdl_place_for_full_screen(SDL_Window* window, bool full_screen);  // after the mode changed
 void host_sdl_show_new_window();  // hints, caption, screen saver, shown and centred
 

@@ -72,6 +72,7 @@ void host_sdl_toggle_fullscreen() {
         SDL_DisplayMode mode;
         if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != host.width || mode.h != host.height)
             continue;
+        host_sdl_keep_windowed_place(host.window);
         // From here a signal waits for the mode to be put back (host_sdl_end_on_deferred_signal).
         host.display_mode_changed.store(true);
         if (SDL_SetWindowDisplayMode(host.window, &mode) == 0 &&
@@ -81,6 +82,7 @@ void host_sdl_toggle_fullscreen() {
         } else {
             SDL_SetWindowFullscreen(host.window, 0);
             host.display_mode_changed.store(false);
+            host_sdl_place_for_full_screen(host.window, false);
         }
         return;
     }

@@ -4,7 +4,9 @@
 // maximise box, which openbox and xfwm4 read), and a size forced on it anyway (a full-screen or
 // maximise request from the manager's own menu, wmctrl or a pager) is undone: with a maximise box
 // it becomes the host's full-screen switch at the window's own size, which a refused mode leaves
-// as it was; without one the window goes straight back to its size.
+// as it was; without one the window goes straight back to its size. The window's frame is placed
+// here too, through Xlib (centred when shown, put back after full screen), so that SDL's changing
+// idea of the frame (2.26 against 2.32) does not move it.
 // On Wayland the window states its fixed size (xdg-shell minimum = maximum) before its first
 // picture: SDL 2.26 creates the toplevel only when the window is shown and, where the compositor
 // draws the title bar (no libdecor), sends no size limits with it, so sway would tile it and KWin
@@ -143,6 +145,17 @@ void host_sdl_follow_full_screen() {
         SDL_SetWindowFullscreen(host.window, 0);  // refused: back to the window's size
     }
 }
+// The window's own place (its frame's corner) while it is neither full screen nor forced to another
+// size: taken when it is centred and when the host's switch makes it full screen, put back when it
+// ends (the managers that restore it themselves get the same place once more). A switch that
+// follows a size the manager forced keeps the place from before.
+static struct {
+    bool known;
+    bool restore;  // full screen through the host's switch: put it back after
+    bool forced;   // the manager has just forced the size: where the window is now is not its place
+    int x;
+    int y;
+} windowed_place;
 
 void host_sdl_size_changed(int width, int height) {
     if (host.window == nullptr || (width == host.width && height == host.height)) return;
@@ -151,36 +164,68 @@ void host_sdl_size_changed(int width, int height) {
     SDL_RestoreWindow(host.window);
     SDL_SetWindowSize(host.window, host.width, host.height);
     // The manager's maximise or full-screen request is the maximise box's: the host's switch.
-    if (!(host.flags & HOST_NO_FULLSCREEN)) host_sdl_toggle_fullscreen();
+    if (!(host.flags & HOST_NO_FULLSCREEN)) {
+        windowed_place.forced = true;
+        host_sdl_toggle_fullscreen();
+        windowed_place.forced = false;
+    }
+}
+
+// The frame's extents (left, right, top, bottom) as the manager names them once it has framed the
+// window, moments after mapping; read from the server (SDL's copy follows only its events), all 0
+// where nobody frames it.
+static void frame_extents(Display* display, Window x_window, long extents[4], int tries) {
+    for (int i = 0; i < tries; i++) {
+        if (read_property(display, x_window, "_NET_FRAME_EXTENTS", XA_CARDINAL, extents, 4) == 4) return;
+        SDL_Delay(3);
+    }
+    extents[0] = extents[1] = extents[2] = extents[3] = 0;
+}
+
+// The window is placed with Xlib, not SDL_SetWindowPosition, which takes the client area's corner
+// and subtracts the frame's extents as SDL knows them: SDL 2.26 knows none right after showing,
+// later versions wait for them there. And on leaving full screen SDL 2.32 moves the window to its
+// old client corner less the full-screen frame's extents (none), which puts the frame's corner
+// where the client area was. A position asked of the manager is where it puts the frame's corner
+// (north-west gravity), under every version.
+static void move_frame(Display* display, Window x_window, int x, int y) {
+    XMoveWindow(display, x_window, x, y);
+    XFlush(display);
+}
+
+void host_sdl_keep_windowed_place(SDL_Window* window) {
+    Display* display = nullptr;
+    Window x_window = 0;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!x11_window(window, &display, &x_window)) return;
+    if (!windowed_place.forced &&
+        XTranslateCoordinates(display, x_window, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
+        long extents[4];
+        frame_extents(display, x_window, extents, 1);
+        windowed_place = {true, false, false, x - static_cast<int>(extents[0]),
+                          y - static_cast<int>(extents[2])};
+    }
+    windowed_place.restore = windowed_place.known;
 }
 
 // Without a window manager nobody puts a full-screen window where the changed mode shows (the top
-// left corner of its display): the host does, and puts it back when the mode goes back.
-static struct {
-    bool moved;
-    int x;
-    int y;
-} unmanaged_place;
-
+// left corner of its display): the host does.
 void host_sdl_place_for_full_screen(SDL_Window* window, bool full_screen) {
     Display* display = nullptr;
     Window x_window = 0;
-    if (!x11_window(window, &display, &x_window) || window_manager_running(display)) return;
-    if (full_screen) {
-        SDL_Rect bounds;
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0 ||
-            !XTranslateCoordinates(display, x_window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
-            return;
-        unmanaged_place = {true, x, y};
-        XMoveWindow(display, x_window, bounds.x, bounds.y);
-    } else if (unmanaged_place.moved) {
-        XMoveWindow(display, x_window, unmanaged_place.x, unmanaged_place.y);
-        unmanaged_place.moved = false;
+    if (!x11_window(window, &display, &x_window)) return;
+    if (!full_screen) {
+        if (windowed_place.restore) move_frame(display, x_window, windowed_place.x, windowed_place.y);
+        windowed_place.restore = false;
+        return;
     }
-    XFlush(display);
+    SDL_Rect bounds;
+    if (window_manager_running(display) ||
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0)
+        return;
+    move_frame(display, x_window, bounds.x, bounds.y);
 }
 
 // Once shown (the manager has framed it by then, or never will): the whole frame, decorations
@@ -190,13 +235,8 @@ void host_sdl_centre_frame(SDL_Window* window) {
     Display* display_x = nullptr;
     Window x_window = 0;
     if (!x11_window(window, &display_x, &x_window) || !window_manager_running(display_x)) return;
-    // The manager names the frame's extents (left, right, top, bottom) once it has framed the
-    // window, moments after mapping; read from the server, SDL's copy follows only its events.
-    long extents[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 100; i++) {
-        if (read_property(display_x, x_window, "_NET_FRAME_EXTENTS", XA_CARDINAL, extents, 4) == 4) break;
-        SDL_Delay(3);
-    }
+    long extents[4];
+    frame_extents(display_x, x_window, extents, 100);
     const int left = static_cast<int>(extents[0]);
     const int right = static_cast<int>(extents[1]);
     const int top = static_cast<int>(extents[2]);
@@ -210,6 +250,8 @@ void host_sdl_centre_frame(SDL_Window* window) {
     int y = usable.y + (usable.h - frame_height) / 2;
     if (x < usable.x) x = usable.x;  // larger than the screen: its top left corner stays on it
     if (y < usable.y) y = usable.y;
-    // A position a client asks for is where the manager puts its frame's corner (north-west gravity).
-    SDL_SetWindowPosition(window, x, y);
+    move_frame(display_x, x_window, x, y);
+    windowed_place.known = true;
+    windowed_place.x = x;
+    windowed_place.y = y;
 }

@@ -26,6 +26,8 @@ namespace {
 constexpr int LAST_FRAME = 600;
 constexpr int FRAME_STRIDE = 10;
 constexpr int FIRST_PHASE_END = 88;  // squares first leave the window at about frame 89
+constexpr int LATE_PHASE_START = 100;  // frames 101..291: well into the sway, squares out of the window
+constexpr int LATE_PHASE_END = 300;
 
 struct RecordedSquare {
     Point p[4];
@@ -103,7 +105,7 @@ void advance_to(int* at, int frame) {
 
 void gl_sway(benchmark::State& state) {
     const bool line_smooth_left_out = (gl_driver_changes_applied & gl_change_no_line_smooth) != 0;
-    std::vector<double> viewer, plain, driver, exact, viewer_first_phase;
+    std::vector<double> viewer, plain, driver, exact, viewer_first_phase, exact_first_phase, exact_late;
     for (int i = 0; i < 5; i++) timed(viewer_frame, OPENGL_TREE_VARIANT.clock_start);  // the driver's warm-up
     start_title_statistics();
     for (auto _ : state) {
@@ -143,6 +145,8 @@ void gl_sway(benchmark::State& state) {
         for (int frame = 1; frame <= LAST_FRAME; frame += FRAME_STRIDE) {
             advance_to(&at, frame);
             exact.push_back(timed(viewer_frame, sway_clock));
+            if (frame <= FIRST_PHASE_END) exact_first_phase.push_back(exact.back());
+            if (frame > LATE_PHASE_START && frame <= LATE_PHASE_END) exact_late.push_back(exact.back());
             at++;
         }
         if (line_smooth_left_out) glDisable(GL_LINE_SMOOTH);
@@ -154,6 +158,8 @@ void gl_sway(benchmark::State& state) {
     state.counters["worst_over_first_phase_median"] = worst(viewer) / median(viewer_first_phase);
     state.counters["exact_median_ms"] = 1e3 * median(exact);
     state.counters["exact_worst_ms"] = 1e3 * worst(exact);
+    state.counters["exact_first_phase_median_ms"] = 1e3 * median(exact_first_phase);
+    state.counters["exact_late_median_ms"] = 1e3 * median(exact_late);
     state.counters["plain_median_ms"] = 1e3 * median(plain);
     state.counters["driver_median_ms"] = 1e3 * median(driver);
     state.counters["added_pct"] = 100.0 * (total(viewer) - total(driver)) / total(driver);

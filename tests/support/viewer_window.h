@@ -26,7 +26,7 @@ protected:
         env.insert(env.end(), more_env.begin(), more_env.end());
         ASSERT_TRUE(child_start(&child, program(), env, arguments()));
         window = find_window_of(session.display, child.pid, 30.0);
-        ASSERT_NE(window, 0u) << child_stderr(&child);
+        ASSERT_NE(window, 0u) << child_report(&child);
     }
     void TearDown() override { child_kill(&child); }
     // treeview_gdi's window opens with the program's name; the viewer's caption follows at the
@@ -58,8 +58,8 @@ protected:
     void expect_exit_status(int expected) {
         const int status = child_wait(&child, 20.0);
         ASSERT_NE(status, -1) << "still running";
-        ASSERT_TRUE(WIFEXITED(status)) << status << " " << child_stderr(&child);
-        EXPECT_EQ(WEXITSTATUS(status), expected) << child_stderr(&child);
+        ASSERT_TRUE(WIFEXITED(status)) << status << " " << child_report(&child);
+        EXPECT_EQ(WEXITSTATUS(status), expected) << child_report(&child);
     }
 };
 
@@ -74,6 +74,34 @@ inline std::string expect_window_failure(const char* program, const std::vector<
     const std::string text = child_stderr(&child);
     child_kill(&child);
     return text;
+}
+
+// Caption parsing without <regex>, whose inlined code g++ 12 and 14 warn about under the sanitizers.
+// Takes `literal` at text[*at], moving *at past it; false (and *at unchanged) when it is not there.
+inline bool take_text(const std::string& text, size_t* at, const std::string& literal) {
+    if (text.compare(*at, literal.size(), literal) != 0) return false;
+    *at += literal.size();
+    return true;
+}
+// Takes a run of digits, and of whole separators when `separator` is not empty, into *out; false when
+// it holds no digit, or starts with 0 without being "0".
+inline bool take_count(const std::string& text, size_t* at, const std::string& separator, std::string* out) {
+    const size_t start = *at;
+    size_t digits = 0;
+    for (;;) {
+        if (*at < text.size() && text[*at] >= '0' && text[*at] <= '9') {
+            (*at)++;
+            digits++;
+        } else if (separator.empty() || !take_text(text, at, separator)) {
+            break;
+        }
+    }
+    *out = text.substr(start, *at - start);
+    if (digits == 0 || ((*out)[0] == '0' && out->size() > 1)) {
+        *at = start;
+        return false;
+    }
+    return true;
 }
 
 // main() of a real-window test program: one private X server for all its tests.

@@ -190,6 +190,14 @@ bool child_start(ChildProcess* child, const std::string& program, const std::vec
     const int fd = mkstemp(path);
     if (fd < 0) return false;
     child->stderr_path = path;
+    char out_path[] = "/tmp/treeview_child_XXXXXX";
+    const int out = mkstemp(out_path);
+    if (out < 0) {
+        close(fd);
+        unlink(path);
+        return false;
+    }
+    child->stdout_path = out_path;
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test program that died
@@ -209,7 +217,7 @@ bool child_start(ChildProcess* child, const std::string& program, const std::vec
         }
         const int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
-        dup2(devnull, 1);
+        dup2(out, 1);
         dup2(fd, 2);
         std::vector<std::string> words = {program};
         words.insert(words.end(), args.begin(), args.end());
@@ -220,6 +228,7 @@ bool child_start(ChildProcess* child, const std::string& program, const std::vec
         _exit(127);
     }
     close(fd);
+    close(out);
     child->pid = pid;
     return pid > 0;
 }
@@ -244,13 +253,41 @@ void child_kill(ChildProcess* child) {
         child->pid = 0;
     }
     if (!child->stderr_path.empty()) unlink(child->stderr_path.c_str());
+    if (!child->stdout_path.empty()) unlink(child->stdout_path.c_str());
 }
 
-std::string child_stderr(const ChildProcess* child) {
-    std::ifstream in(child->stderr_path);
+namespace {
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+}  // namespace
+
+std::string child_stderr(const ChildProcess* child) { return file_text(child->stderr_path); }
+
+std::string child_report(const ChildProcess* child) {
+    std::string state = "not started";
+    if (child->pid > 0) {
+        // Looked at without reaping, so that a later child_wait still gets the status.
+        siginfo_t info = {};
+        if (waitid(P_PID, child->pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+            state = "state unknown";
+        } else if (info.si_pid == 0) {
+            state = "still running";
+        } else if (info.si_code == CLD_EXITED) {
+            state = "ended with status " + std::to_string(info.si_status);
+        } else {
+            state = "ended by signal " + std::to_string(info.si_status);
+        }
+    } else if (!child->stderr_path.empty()) {
+        state = "ended";
+    }
+    const std::string out = file_text(child->stdout_path);
+    const std::string err = file_text(child->stderr_path);
+    return "the program: " + state + "; its standard output: " + (out.empty() ? "(nothing)" : "\n" + out) +
+           "\nits standard error: " + (err.empty() ? "(nothing)" : "\n" + err);
 }
 
 long process_rss_kib(pid_t pid) {

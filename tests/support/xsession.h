@@ -31,6 +31,7 @@ bool xsession_for_this_process();
 struct ChildProcess {
     pid_t pid;
     std::string stderr_path;  // the child's standard error is written here
+    std::string stdout_path;  // and its standard output here
 };
 
 // Runs program with the environment changed as given ("NAME=value" sets, "NAME" alone unsets).
@@ -40,6 +41,9 @@ bool child_start(ChildProcess* child, const std::string& program, const std::vec
 int child_wait(ChildProcess* child, double timeout_seconds);
 void child_kill(ChildProcess* child);
 std::string child_stderr(const ChildProcess* child);
+// For a failure message: whether the child still runs (or how it ended) and all it wrote to its
+// standard output and standard error so far.
+std::string child_report(const ChildProcess* child);
 // Resident memory in KiB and open file descriptors of a running process.
 long process_rss_kib(pid_t pid);
 int process_fd_count(pid_t pid);
