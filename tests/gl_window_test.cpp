@@ -134,6 +134,20 @@ TEST(GlNoDisplay, UnreachableDisplayIsAFailureToo) {
     EXPECT_EQ(text, "treeview_gl: cannot open an OpenGL window: the display :4711 cannot be reached\n");
 }
 
+// Indirect GLX on a server whose indirect context is empty: the context "opens" but names no
+// renderer and draws nothing. The line says so, not that depth bits or double buffering are short.
+TEST(GlNoRenderer, EmptyIndirectContextIsReportedAsNoRenderer) {
+    XSession indirect = {};
+    ASSERT_TRUE(xsession_start(&indirect, {"+extension", "GLX", "+iglx"}));
+    const std::string text =
+        expect_window_failure(TREEVIEW_GL_PATH, {"DISPLAY=" + indirect.display_name, "WAYLAND_DISPLAY",
+                                                 "SDL_VIDEODRIVER", "LIBGL_ALWAYS_INDIRECT=1"});
+    xsession_stop(&indirect);
+    EXPECT_EQ(text,
+              "treeview_gl: cannot open an OpenGL window: no working OpenGL renderer (the context names no "
+              "vendor, renderer or version)\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) { return xsession_test_main(argc, argv); }
