@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -45,8 +44,9 @@ int matching_gl_frame(const Pixels& shot, int frames) {
         const std::string command =
             std::string(TREEVIEW_SNAPSHOT_PATH) + " gl " + std::to_string(frame) + " " + out;
         RgbImage image;
-        if (std::system(command.c_str()) != 0 || !read_png(out, &image)) break;
+        const bool drawn = std::system(command.c_str()) == 0 && read_png(out, &image);
         unlink(out.c_str());
+        if (!drawn) break;
         if (image.rgb.size() != shot.rgb.size()) break;
         bool same = true;
         for (size_t i = 0; i < image.rgb.size() && same; i++)
