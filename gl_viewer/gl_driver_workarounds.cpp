@@ -24,6 +24,24 @@ const GlDriverWorkaround GL_DRIVER_WORKAROUNDS[] = {
         "line smoothing makes llvmpipe's frames 3 (Mesa 25) to 12 (Mesa 22) times slower once squares "
         "leave the window, and never changes a polygon's pixels",
     },
+    {
+        "zink-on-lavapipe-finish-before-swap",
+        "zink (llvmpipe",  // zink over Vulkan on lavapipe; over a GPU's Vulkan driver it was not measured
+        nullptr,           // "Collabora Ltd"
+        "Mesa",
+        gl_change_finish_before_swap,
+        // Measured with Mesa 22.3.6, zink on lavapipe, under Xvfb. zink records a frame's 131,071
+        // immediate-mode draws faster than lavapipe runs them, and its buffer swap lets the backlog
+        // grow: every few frames one swap waits for it, 0.4 s at the start, 3.5 s after a minute
+        // (every 3rd swap at first, every 19th after a minute), and resident memory grows without
+        // bound (136 MB to 450 MB in a minute, the same in a bare loop of these calls whatever the
+        // smoothing, blending and depth state; a glFinish after the swap changes nothing). A
+        // glFinish before the swap drains each frame: 146-155 MB over 90 s, no swap over 0.3 s,
+        // the same frames per minute (about 4 a second), Escape read within a frame. It waits
+        // only; the pixels are the same.
+        "zink's buffer swap lets the frames it has not drawn pile up: memory grows without bound and "
+        "swaps stall for seconds",
+    },
 };
 const int GL_DRIVER_WORKAROUND_COUNT = sizeof GL_DRIVER_WORKAROUNDS / sizeof GL_DRIVER_WORKAROUNDS[0];
 

@@ -12,7 +12,8 @@
 
 // What an entry changes; the bits of gl_driver_workarounds().
 enum GlDriverChange : uint32_t {
-    gl_change_no_line_smooth = 1u << 0,  // GL_LINE_SMOOTH is left disabled
+    gl_change_no_line_smooth = 1u << 0,      // GL_LINE_SMOOTH is left disabled
+    gl_change_finish_before_swap = 1u << 1,  // glFinish before each frame's host_present
 };
 
 struct GlDriverWorkaround {

@@ -65,6 +65,7 @@ void treeview_gl_main(int argc, char** argv) {
     for (;;) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         draw_tree(nullptr, base_left, base_y, base_right, base_y, OPENGL_TREE_DEPTH);
+        if (gl_driver_changes_applied & gl_change_finish_before_swap) glFinish();
         host_present();
         glFlush();
         update_title_statistics();

@@ -16,6 +16,7 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev loc
            sway wtype grim jq  # sway headless: its tree read with jq, keys typed, screenshots
            xserver-xorg-core xserver-xorg-video-dummy libxrandr-dev  # a display with more than one mode
            desktop-file-utils
+           mesa-vulkan-drivers  # zink over lavapipe, for its driver-table test
            g++-mingw-w64-x86-64-posix wine64  # the Windows build and its tests
            g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libgl-dev:arm64 libegl-dev:arm64 libopengl-dev:arm64
            libglvnd-dev:arm64 libx11-dev:arm64 libwayland-dev:arm64 libgtest-dev:arm64  # the 64-bit ARM build, its tests under qemu

@@ -1,8 +1,8 @@
 // treeview_gl's full-screen switch on a display that offers the window's own mode (Xorg's dummy
 // driver under openbox, xfwm4 or no window manager): Alt+Enter changes the mode to 1200 x 700
-// with the window where the mode shows, twice brings the window back where it was, and Ctrl+C,
-// SIGTERM or SIGHUP while full screen put the mode back before the process ends by that signal,
-// in the host's GDI mode too.
+// with the window where the mode shows, twice brings the window back where it was, and Escape,
+// Ctrl+C, SIGTERM or SIGHUP while full screen put the mode back before the process ends (by that
+// signal), in the host's GDI mode too.
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
 
 #include <X11/Xutil.h>
@@ -164,5 +164,20 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGINT, SIGTER
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+
+// Escape while full screen: the mode is back when the process has ended (which leaves its OpenGL
+// context to the system instead of tearing it down).
+TEST_F(FullScreen, EscapePutsTheModeBackAndEndsWithStatusZero) {
+    start(NO_MANAGER);
+    if (IsSkipped() || HasFatalFailure()) return;
+    alt_enter();
+    ASSERT_TRUE(mode_becomes(session.display, "1200x700", 10.0)) << current_mode(session.display);
+    pause_for(0.5);
+    send_key(session.display, window, XK_Escape);
+    const int status = child_wait(&viewer, 20.0);
+    ASSERT_NE(status, -1) << "still running after Escape";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << child_stderr(&viewer);
+    EXPECT_EQ(current_mode(session.display), "1920x1080") << "the mode stayed changed";
+}
 
 }  // namespace

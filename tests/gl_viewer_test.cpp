@@ -42,7 +42,10 @@ TEST(GlDriverWorkarounds, MatchesOnlyTheDriversItNames) {
         {"llvmpipe (LLVM 15.0.7, 256 bits)", "Mesa", "3.1 Mesa 23.0.4 (compatibility under Wine)",
          gl_change_no_line_smooth},
         {"softpipe", "Mesa", "3.3 (Compatibility Profile) Mesa 22.3.6", 0},
-        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", "Mesa", "4.6 (Compatibility Profile) Mesa 22.3.6", 0},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", "Collabora Ltd",
+         "4.6 (Compatibility Profile) Mesa 22.3.6", gl_change_finish_before_swap},
+        {"zink (Intel(R) UHD Graphics 620 (KBL GT2))", "Collabora Ltd",
+         "4.6 (Compatibility Profile) Mesa 23.2.1", 0},
         {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "Intel", "4.6 (Compatibility Profile) Mesa 22.3.6", 0},
         {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", "AMD",
          "4.6 (Compatibility Profile) Mesa 22.3.6", 0},
@@ -141,6 +144,19 @@ TEST_F(GlViewerLoop, LlvmpipeStartsWithoutLineSmoothingAndOtherwiseTheSameCalls)
     std::string expected = START_UP;
     expected.erase(expected.find("glEnable b20\n"), std::string("glEnable b20\n").size());
     EXPECT_EQ(run({"\x1b"}, 0, 0), expected + frame("key 1 escape") + "shutdown 0\n");
+}
+
+// On zink over lavapipe each frame is finished before its swap; the calls are otherwise the same.
+TEST_F(GlViewerLoop, ZinkOnLavapipeFinishesEachFrameBeforeItsSwap) {
+    scripted_gl_strings[0] = "zink (llvmpipe (LLVM 15.0.6, 256 bits))";
+    scripted_gl_strings[1] = "Collabora Ltd";
+    scripted_gl_strings[2] = "4.6 (Compatibility Profile) Mesa 22.3.6";
+    const auto finished = [](const char* key) {
+        std::string text = frame(key);
+        return text.insert(text.find("present\n"), "glFinish\n");
+    };
+    EXPECT_EQ(run({"a", "\x1b"}, 0, 0),
+              START_UP + finished("key 1") + finished("key 1 escape") + "shutdown 0\n");
 }
 
 TEST_F(GlViewerLoop, NoWindowMeansNoDrawingAndStatusOne) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <iostream>
 #include <string>
 
 XSession session;
@@ -158,6 +159,50 @@ TEST(GlNoDisplay, UnreachableDisplayIsAFailureToo) {
     const std::string text =
         expect_window_failure(TREEVIEW_GL_PATH, {"DISPLAY=:4711", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     EXPECT_EQ(text, "treeview_gl: cannot open an OpenGL window: the display :4711 cannot be reached\n");
+}
+
+// zink on lavapipe (OpenGL over Vulkan, all in software): without the driver table's wait before
+// each swap, memory grows by hundreds of megabytes a minute, swaps stall for seconds, and Escape
+// waits for the stall.
+TEST_F(GlWindow, ZinkOnLavapipeKeepsItsMemoryAndEndsPromptlyOnEscape) {
+    if (access("/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", R_OK) != 0 &&
+        access("/usr/share/vulkan/icd.d/lvp_icd.aarch64.json", R_OK) != 0)
+        GTEST_SKIP() << "no lavapipe Vulkan driver (mesa-vulkan-drivers) for zink";
+    start({"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=zink"});
+    pause_for(10.0);
+    const long early_kib = process_rss_kib(child.pid);
+    pause_for(50.0);
+    const long late_kib = process_rss_kib(child.pid);
+    ASSERT_EQ(child_wait(&child, 0.0), -1) << "ended by itself: " << child_stderr(&child);
+    const std::string caption = window_caption(session.display, window);
+    ASSERT_NE(caption.find("FPS"), std::string::npos) << "no frames counted on zink: " << caption;
+    std::cout << "zink: " << early_kib / 1024 << " MB at 10 s, " << late_kib / 1024 << " MB at 60 s; "
+              << caption << "\n";
+    EXPECT_LT(late_kib - early_kib, 50 * 1024) << "resident memory grew from " << early_kib << " KiB";
+    const double sent = monotonic_seconds();
+    send_key(session.display, window, XK_Escape);
+    const int status = child_wait(&child, 20.0);
+    const double took = monotonic_seconds() - sent;
+    ASSERT_NE(status, -1) << "still running 20 s after Escape";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << child_stderr(&child);
+    std::cout << "ended " << took << " s after Escape\n";
+    EXPECT_LT(took, 1.5) << "a frame on zink takes about 0.3 s here";
+}
+
+// Indirect GLX on a server whose indirect context is empty: the context "opens" but names no
+// renderer and draws nothing. The line says so, not that depth bits or double buffering are short.
+TEST(GlNoRenderer, EmptyIndirectContextIsReportedAsNoRenderer) {
+    XSession indirect = {};
+    ASSERT_TRUE(xsession_start(&indirect, {"+extension", "GLX", "+iglx"}));
+    const std::string text = expect_window_failure(
+        TREEVIEW_GL_PATH,
+        {"DISPLAY=" + indirect.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "LIBGL_ALWAYS_INDIRECT=1",
+         // Mesa's fault there, not ours (asan.supp)
+         std::string("ASAN_OPTIONS=detect_leaks=0:suppressions=") + TREEVIEW_ASAN_SUPPRESSIONS});
+    xsession_stop(&indirect);
+    EXPECT_EQ(text,
+              "treeview_gl: cannot open an OpenGL window: no working OpenGL renderer (the context names no "
+              "vendor, renderer or version)\n");
 }
 
 }  // namespace

@@ -141,6 +141,10 @@ void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 void glDepthFunc(GLenum f) { say("glDepthFunc " + hex(f)); }
 void glClear(GLbitfield mask) { say("glClear " + hex(mask)); }
 void glFlush() { say("glFlush"); }
+void glFinish() {
+    flush_frame();
+    say("glFinish");
+}
 const GLubyte* glGetString(GLenum name) {
     say("glGetString " + hex(name));
     const int index = name == GL_RENDERER ? 0 : name == GL_VENDOR ? 1 : name == GL_VERSION ? 2 : -1;

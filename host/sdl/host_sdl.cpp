@@ -85,20 +85,34 @@ static void catch_ending_signals() {
     }
 }
 
-// What the window changed is undone (display mode, screen saver), the window closed.
-static void close_everything() {
+// What the window changed is undone (display mode, screen saver), the window closed. An OpenGL
+// context is left to the end of the process, which follows at once: some drivers take seconds to
+// tear one down (zink on lavapipe up to 4.5 s after a few minutes' frames, in SDL_GL_DeleteContext
+// or, when that is skipped, in SDL_Quit's closing of the display), and the system frees it whole
+// with the process, the X server its side with the connection. True when it was left so.
+static bool close_everything() {
+    const bool gl_context_left = !host.gdi_thread_running && host.gl_context != nullptr;
     if (host.gdi_thread_running) {
         host_sdl_close_gdi_window();
     } else if (host.window != nullptr) {
         if (host.fullscreen) SDL_SetWindowFullscreen(host.window, 0);
         host.fullscreen = false;
-        host_sdl_close_window();
         if (host.screensaver_was_enabled) SDL_EnableScreenSaver();
+        if (gl_context_left) {
+            // SDL makes the context no longer current and sends the window's end to the server.
+            SDL_DestroyWindow(host.window);
+            host.window = nullptr;
+            host.gl_context = nullptr;
+            host.handle.store(nullptr);
+        } else {
+            host_sdl_close_window();
+        }
     }
     host_input_reset();
-    if (host.video_up) SDL_Quit();
+    if (host.video_up && !gl_context_left) SDL_Quit();
     host.display_mode_changed.store(false);
     std::fflush(nullptr);
+    return gl_context_left;
 }
 
 [[noreturn]] static void end_by_signal_now(int number) {
@@ -469,8 +483,10 @@ void host_sleep_ms(int milliseconds) {
 }
 
 void host_shutdown(int status) {
-    close_everything();
+    const bool gl_context_left = close_everything();
     // A signal that came while the mode was being put back still ends the process as itself.
     if (deferred_signal.load() != 0) end_by_signal_now(deferred_signal.load());
+    // With a context left, no exit handlers: the driver's own would tear it down after all.
+    if (gl_context_left) _exit(status);
     std::exit(status);
 }

@@ -90,6 +90,18 @@ void host_sdl_show_new_window();  // hints, caption, screen saver, shown and cen
 
 bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size);
 
+// How the GDI mode's 0x00RRGGBB pixels are written into a window surface (host_sdl_pixels.cpp).
+struct PixelWriter {
+    bool direct;  // the surface is 0x00RRGGBB itself: rows are copied
+    int bytes;    // a pixel's bytes, 2 or 4
+    uint32_t red[256];
+    uint32_t green[256];
+    uint32_t blue[256];
+};
+// False for a format it cannot write (a palette, 1 or 3 bytes a pixel).
+bool host_sdl_pixel_writer_for(const SDL_PixelFormat* format, PixelWriter* writer);
+void host_sdl_write_pixels(const PixelWriter& writer, void* to, const uint32_t* from, int count);
+
 bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size);
 void host_sdl_close_gdi_window();
 void host_sdl_wake_window_thread();  // from any thread, and from a signal handler

@@ -4,6 +4,11 @@
 // or Wayland) has something to read or another thread wakes it through an eventfd: a copy, a
 // caption, the end, or a signal waiting for the display mode to be put back. Depends on SDL2,
 // Xlib and libwayland-client (only to wait on the connections SDL opened).
+//
+// On X11 the window surface is SDL's shared-memory image in the display's own format: 32-bit
+// pixels are copied, 16-bit ones converted (host_sdl_pixels.cpp), both only in the columns that
+// changed. Where SDL has no shared-memory image for the display (30-bit visuals), and on Wayland,
+// SDL's renderer serves a 32-bit surface instead.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -42,6 +47,12 @@ static struct {
     SDL_Surface* surface;
     InkedColumns* inked;  // host.height rows
 } shown;
+
+// How pixels go into the window surface; remade whenever SDL gives a new surface.
+static struct {
+    SDL_Surface* surface;
+    PixelWriter writer;
+} target;
 
 // ---- functions: the window thread --------------------------------------------------------------
 
@@ -103,11 +114,15 @@ static void wait_for_work() {
 }
 
 // The window's surface, as SDL has it now (a changed window size gives a new one), when it is one
-// this thread can draw 32-bit pixels into.
+// this thread can write pixels into.
 static SDL_Surface* window_surface() {
     SDL_Surface* surface = SDL_GetWindowSurface(host.window);
-    if (surface == nullptr || surface->format->BytesPerPixel != 4) return nullptr;
-    return surface;
+    if (surface != target.surface) {
+        target.surface = nullptr;
+        if (surface == nullptr || !host_sdl_pixel_writer_for(surface->format, &target.writer)) return nullptr;
+        target.surface = surface;
+    }
+    return target.surface;
 }
 
 // The host's own surface is black; it covers the client area until the viewer's next copy.
@@ -116,7 +131,7 @@ static void paint_black() {
     if (surface == nullptr) return;
     for (int y = 0; y < surface->h; y++) {
         std::memset(static_cast<char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch, 0,
-                    static_cast<size_t>(surface->w) * 4);
+                    static_cast<size_t>(surface->w) * surface->format->BytesPerPixel);
     }
     SDL_UpdateWindowSurface(host.window);
 }
@@ -146,25 +161,42 @@ static void finish_opening(bool opened, const char* why) {
     opening.changed.notify_all();
 }
 
-static bool create_window(char* why, size_t why_size) {
-    if (!host_sdl_start_video(why, why_size)) return false;
-    // On X11 straight to the server through shared memory, not through an OpenGL renderer. Other
-    // window systems (Wayland) have no such path: SDL's renderer serves the surface there.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && std::strcmp(driver, "x11") == 0)
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+// A hidden window and its surface, or false with SDL's reason.
+static bool window_with_surface(char* why, size_t why_size) {
     const int display = host_sdl_display_under_pointer();
     host.window =
         SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                          host.width, host.height, SDL_WINDOW_HIDDEN);
     SDL_Surface* surface = host.window != nullptr ? SDL_GetWindowSurface(host.window) : nullptr;
-    if (surface == nullptr || surface->format->BytesPerPixel != 4) {
-        std::snprintf(why, why_size, "%s",
-                      host.window == nullptr ? SDL_GetError()
-                      : surface == nullptr   ? SDL_GetError()
-                                             : "the window surface is not 32 bits a pixel");
-        if (why[0] == 0) std::snprintf(why, why_size, "the window system gave no window surface");
-        host_sdl_close_window();
+    if (surface != nullptr && window_surface() != nullptr) return true;
+    if (host.window == nullptr || surface == nullptr) {
+        std::snprintf(why, why_size, "%s", SDL_GetError());
+    } else {
+        std::snprintf(why, why_size, "the window surface's pixel format %s cannot be written",
+                      SDL_GetPixelFormatName(surface->format->format));
+    }
+    if (why[0] == 0) std::snprintf(why, why_size, "the window system gave no window surface");
+    host_sdl_close_window();
+    return false;
+}
+
+static bool create_window(char* why, size_t why_size) {
+    if (!host_sdl_start_video(why, why_size)) return false;
+    // On X11 straight to the server through shared memory, not through an OpenGL renderer. Other
+    // window systems (Wayland) have no such path: SDL's renderer serves the surface there.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
+    if (x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    bool made = window_with_surface(why, why_size);
+    if (!made && x11) {
+        // A visual SDL's shared-memory image does not know (30 bits): its renderer converts.
+        // SDL chooses the surface's kind once per video start, so video starts again.
+        host_sdl_stop_video();
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+        why[0] = 0;
+        made = host_sdl_start_video(why, why_size) && window_with_surface(why, why_size);
+    }
+    if (!made) {
         host_sdl_stop_video();
         return false;
     }
@@ -195,8 +227,8 @@ static void show_pending_copy() {
         const int width = surface->w < host.width ? surface->w : host.width;
         const int height = surface->h < host.height ? surface->h : host.height;
         for (int y = 0; y < height; y++) {
-            std::memcpy(to + static_cast<size_t>(y) * surface->pitch,
-                        picture + static_cast<size_t>(y) * host.width, static_cast<size_t>(width) * 4);
+            host_sdl_write_pixels(target.writer, to + static_cast<size_t>(y) * surface->pitch,
+                                  picture + static_cast<size_t>(y) * host.width, width);
         }
         SDL_UpdateWindowSurface(host.window);
         const bool same_size = surface->w == host.width && surface->h == host.height;
@@ -211,9 +243,11 @@ static void show_pending_copy() {
             shown.inked[y] = inked[y];
             if (inked[y].left < inked[y].right) ink_columns(columns, inked[y].left, inked[y].right);
             if (columns.left >= columns.right) continue;
-            std::memcpy(to + static_cast<size_t>(y) * surface->pitch + static_cast<size_t>(columns.left) * 4,
-                        picture + static_cast<size_t>(y) * host.width + columns.left,
-                        static_cast<size_t>(columns.right - columns.left) * 4);
+            host_sdl_write_pixels(target.writer,
+                                  to + static_cast<size_t>(y) * surface->pitch +
+                                      static_cast<size_t>(columns.left) * target.writer.bytes,
+                                  picture + static_cast<size_t>(y) * host.width + columns.left,
+                                  columns.right - columns.left);
             changed = {std::min(changed.x, columns.left), std::min(changed.y, y),
                        std::max(changed.w, columns.right), y + 1};
         }
@@ -268,6 +302,7 @@ static void free_frames() {
     std::free(shown.inked);
     shown.inked = nullptr;
     shown.surface = nullptr;
+    target.surface = nullptr;
 }
 
 bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size) {

@@ -29,6 +29,21 @@ bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size) 
         host_sdl_close_window();
     }
     if (host.window == nullptr) return false;
+    // A context that names no renderer draws nothing (indirect GLX on a server whose indirect
+    // context is empty); its attributes read as zero, which would blame the wrong thing.
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto named = [get_string](unsigned int name) {
+        const unsigned char* text = get_string != nullptr ? get_string(name) : nullptr;
+        return text != nullptr && text[0] != 0;
+    };
+    if (!named(0x1F00 /* GL_VENDOR */) && !named(0x1F01 /* GL_RENDERER */) &&
+        !named(0x1F02 /* GL_VERSION */)) {
+        std::snprintf(why, why_size,
+                      "no working OpenGL renderer (the context names no vendor, renderer or version)");
+        host_sdl_close_window();
+        return false;
+    }
     int depth_bits = 0;
     int double_buffered = 0;
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth_bits);

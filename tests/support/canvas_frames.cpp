@@ -17,7 +17,13 @@ int matching_frame(const Pixels& shot, int frames) {
         int width = 0;
         int height = 0;
         const uint32_t* pixels = gdi_bitmap_pixels(canvas.dc, &width, &height);
-        if (std::equal(shot.rgb.begin(), shot.rgb.end(), pixels)) found = frame;
+        const bool narrow = shot.bits[0] < 8 || shot.bits[1] < 8 || shot.bits[2] < 8;
+        if (!narrow ? std::equal(shot.rgb.begin(), shot.rgb.end(), pixels)
+                    : std::equal(shot.rgb.begin(), shot.rgb.end(), pixels,
+                                 [&shot](uint32_t seen, uint32_t drawn) {
+                                     return seen == reduced_to_bits(drawn, shot.bits);
+                                 }))
+            found = frame;
     }
     release_canvas(&canvas, nullptr, screen);
     return found;

@@ -4,8 +4,8 @@
 
 #include "support/xsession.h"
 
-// The frame (1 = the first after start) whose canvas equals the pixels, or 0 when none of the
-// first `frames` does.
+// The frame (1 = the first after start) whose canvas equals the pixels (reduced to the shot's
+// channel bits), or 0 when none of the first `frames` does.
 int matching_frame(const Pixels& shot, int frames);
 
 // Freezes the program (SIGSTOP), reads its window, lets it go on, and finds the frame shown among

@@ -85,8 +85,9 @@ static bool start_server(XSession* session, std::vector<std::string> args) {
     return true;
 }
 
-bool xsession_start(XSession* session, const std::vector<std::string>& extra_args) {
-    std::vector<std::string> args = {"Xvfb", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"};
+bool xsession_start(XSession* session, const std::vector<std::string>& extra_args, int depth) {
+    std::vector<std::string> args = {"Xvfb",      "-screen", "0",       "1920x1080x" + std::to_string(depth),
+                                     "-nolisten", "tcp",     "-noreset"};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     if (extra_args.empty()) args.insert(args.end(), {"+extension", "GLX"});
     return start_server(session, args);
@@ -429,12 +430,39 @@ Pixels grab_window(Display* display, Window window) {
     pixels.width = width;
     pixels.height = height;
     pixels.rgb.resize(static_cast<size_t>(width) * height);
+    const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
+    int shifts[3] = {};
+    unsigned long tops[3] = {};
+    for (int c = 0; c < 3; c++) {
+        while (masks[c] != 0 && ((masks[c] >> shifts[c]) & 1) == 0) shifts[c]++;
+        tops[c] = masks[c] >> shifts[c];
+        pixels.bits[c] = 0;
+        while ((tops[c] >> pixels.bits[c]) != 0) pixels.bits[c]++;
+    }
     for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++)
-            pixels.rgb[static_cast<size_t>(y) * width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+        for (int x = 0; x < width; x++) {
+            const unsigned long value = XGetPixel(image, x, y);
+            uint32_t rgb = 0;
+            for (int c = 0; c < 3; c++) {
+                const unsigned long level = (value & masks[c]) >> shifts[c];
+                const unsigned long wide = tops[c] != 0 ? (level * 255 + tops[c] / 2) / tops[c] : 0;
+                rgb |= static_cast<uint32_t>(wide) << (16 - 8 * c);
+            }
+            pixels.rgb[static_cast<size_t>(y) * width + x] = rgb;
+        }
     }
     XDestroyImage(image);
     return pixels;
+}
+
+uint32_t reduced_to_bits(uint32_t rgb, const int bits[3]) {
+    uint32_t out = 0;
+    for (int c = 0; c < 3; c++) {
+        const uint32_t top = (1u << bits[c]) - 1;
+        const uint32_t level = (((rgb >> (16 - 8 * c)) & 0xFF) * top + 127) / 255;
+        out |= ((level * 255 + top / 2) / top) << (16 - 8 * c);
+    }
+    return out;
 }
 
 bool program_on_path(const std::string& program) {

@@ -16,9 +16,9 @@ struct XSession {
     std::string scratch_dir;  // the server's own files, removed when it stops
 };
 
-// Starts Xvfb on a free display (1920 x 1080 x 24, with GLX unless extra_args say otherwise);
-// false with a message on stderr on failure.
-bool xsession_start(XSession* session, const std::vector<std::string>& extra_args = {});
+// Starts Xvfb on a free display (1920 x 1080 at the depth, with GLX unless extra_args say
+// otherwise); false with a message on stderr on failure.
+bool xsession_start(XSession* session, const std::vector<std::string>& extra_args = {}, int depth = 24);
 // Xorg with its dummy video driver instead: a 1920 x 1080 output whose modes include 1200 x 700, so
 // a program can switch the display mode (Xvfb offers only its own). Needs root and Xorg's dummy
 // driver; false with the reason in *why otherwise.
@@ -64,9 +64,15 @@ struct Pixels {
     int width;
     int height;
     std::vector<uint32_t> rgb;  // 0x00RRGGBB, row by row
+    int bits[3] = {8, 8, 8};    // of red, green, blue in the window's visual
     uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
 };
+// The window's pixels as 0x00RRGGBB; a channel of fewer than 8 bits is widened to the nearest 8-bit
+// value (31 of 31 is 255).
 Pixels grab_window(Display* display, Window window);
+// An 0x00RRGGBB colour as a window with these channel bits shows it: each channel at its nearest
+// level, widened as grab_window widens.
+uint32_t reduced_to_bits(uint32_t rgb, const int bits[3]);
 
 double monotonic_seconds();
 void pause_for(double seconds);
