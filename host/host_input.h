@@ -26,7 +26,10 @@ void host_input_push_key(uint32_t code);
 void host_input_push_event(int32_t type, int32_t d0, int32_t d1, int32_t d2, int32_t d3);
 void host_input_reset();
 
-// host_read_key and host_next_event are served from the buffers by this module.
+// host_read_key and host_next_event are served from the buffers by this module. A backend may
+// set host_input_before_read: both call it first, on the reading thread (the web backend holds a
+// frame there); null on the others.
+extern void (*host_input_before_read)();
 
 // Windows-1252 text, at most HOST_TITLE_BYTES of it, to NUL-terminated UTF-8. Bytes with no
 // character (0x81, 0x8D, 0x8F, 0x90, 0x9D) become '?'. out_size must be at least
