@@ -48,6 +48,10 @@ EM_JS(void, page_set_caption, (const char* utf8), {
     document.title = text;
     var line = document.getElementById('caption');
     if (line) line.textContent = text;
+    // When each of the last captions was set (performance.now), for anyone timing them.
+    var times = window.treeviewCaptionTimes || (window.treeviewCaptionTimes = []);
+    times.push(performance.now());
+    if (times.length > 64) times.shift();
 });
 
 EM_JS(void, page_status, (const char* utf8), {
@@ -56,6 +60,8 @@ EM_JS(void, page_status, (const char* utf8), {
 });
 
 EM_JS(void, page_held, (int frame), { window.treeviewHeld = frame; });
+
+EM_JS(void, page_frames, (double count), { window.treeviewFrames = count; });
 
 EM_JS(void, page_ended, (int status), {
     window.treeviewExitStatus = status;
@@ -141,6 +147,7 @@ void* host_window_handle() { return host.window_open ? &host : nullptr; }
 
 void host_web_frame_shown() {
     host.frames_shown++;
+    page_frames(static_cast<double>(host.frames_shown));
     if (host.frames_shown == host.hold_frame) host.key_pressed = false;  // only a later key ends the hold
 }
 
