@@ -2,6 +2,7 @@
 # Installs what is missing, builds the programs (Release) and starts one:
 #   ./run.sh        treeview_gl
 #   ./run.sh gdi    treeview_gdi
+#   ./run.sh web    both as web pages, served on 127.0.0.1 (scripts/run-web.sh)
 # With no display it shows the program on a private virtual X server for about five seconds,
 # saves a screenshot, prints it and the last caption, ends the program with Escape and reports
 # its exit status.
@@ -11,7 +12,8 @@ cd "$(dirname "$0")"
 case "${1:-gl}" in
   gl)  program=treeview_gl ;;
   gdi) program=treeview_gdi ;;
-  *)   echo "usage: $0 [gl|gdi]" >&2; exit 2 ;;
+  web) exec scripts/run-web.sh ;;
+  *)   echo "usage: $0 [gl|gdi|web]" >&2; exit 2 ;;
 esac
 
 scripts/install-deps.sh run

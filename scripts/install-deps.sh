@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the programs and the tests need, only those missing.
-# Usage: scripts/install-deps.sh [run|test]   (default: test, which is a superset of run)
+# Usage: scripts/install-deps.sh [run|web|test]   (default: test, which is a superset of the others)
 set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev libstb-dev
           libdecor-0-plugin-1-cairo  # title bars on native Wayland (SDL draws them through libdecor)
           xvfb xdotool x11-utils imagemagick)
+# The web pages (./run.sh web): Debian's emscripten, and chromium with its DevTools protocol for the
+# screenshots and the web tests.
+web_pkgs=(emscripten chromium python3-websocket)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev locales libcairo2-dev valgrind clang-14
            libclang-rt-14-dev bsdutils
            openbox xfwm4 wmctrl dbus-x11 weston  # real window managers and a Wayland compositor for the tests
@@ -17,8 +20,9 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev loc
 
 case "${1:-test}" in
   run)  wanted=("${run_pkgs[@]}") ;;
-  test) wanted=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
-  *)    echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  web)  wanted=("${run_pkgs[@]}" "${web_pkgs[@]}") ;;
+  test) wanted=("${run_pkgs[@]}" "${web_pkgs[@]}" "${test_pkgs[@]}") ;;
+  *)    echo "usage: $0 [run|web|test]" >&2; exit 2 ;;
 esac
 
 sudo_cmd=()
