@@ -82,11 +82,11 @@ EM_JS(void, page_gl_strings, (char* vendor, int vendor_size, char* renderer, int
     var info = gl.getExtension('WEBGL_debug_renderer_info');
     var named = function(masked, unmasked) {
         var text = info ? gl.getParameter(unmasked) : null;
-        return text || gl.getParameter(masked) || '';
+        return text || gl.getParameter(masked) || "";
     };
     stringToUTF8(named(gl.VENDOR, info ? info.UNMASKED_VENDOR_WEBGL : 0), vendor, vendor_size);
     stringToUTF8(named(gl.RENDERER, info ? info.UNMASKED_RENDERER_WEBGL : 0), renderer, renderer_size);
-    stringToUTF8(gl.getParameter(gl.VERSION) || '', version, version_size);
+    stringToUTF8(gl.getParameter(gl.VERSION) || "", version, version_size);
 });
 // clang-format on
 
@@ -106,13 +106,14 @@ void gl_execute(const GlRecording& recording) {
         page_gl_upload(recording.triangles.data(), static_cast<int>(recording.triangles.size()));
     for (const GlCommand& c : recording.commands) {
         if (c.kind == gl_command_clear) {
-            page_gl_clear(static_cast<int>(c.clear_mask), c.clear_colour[0], c.clear_colour[1], c.clear_colour[2],
-                          c.clear_colour[3]);
+            page_gl_clear(static_cast<int>(c.clear_mask), c.clear_colour[0], c.clear_colour[1],
+                          c.clear_colour[2], c.clear_colour[3]);
             continue;
         }
         const GlDrawState& s = c.state;
-        page_gl_draw(s.depth_test, static_cast<int>(s.depth_function), s.blend, static_cast<int>(s.blend_source),
-                     static_cast<int>(s.blend_destination), s.cull_face, static_cast<int>(s.culled_face), s.viewport,
-                     s.matrix, static_cast<int>(c.first), static_cast<int>(c.count));
+        page_gl_draw(s.depth_test, static_cast<int>(s.depth_function), s.blend,
+                     static_cast<int>(s.blend_source), static_cast<int>(s.blend_destination), s.cull_face,
+                     static_cast<int>(s.culled_face), s.viewport, s.matrix, static_cast<int>(c.first),
+                     static_cast<int>(c.count));
     }
 }

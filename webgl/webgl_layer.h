@@ -49,8 +49,8 @@ struct GlPrimitive {
 
 struct GlRecording {
     std::vector<GlCommand> commands;
-    std::vector<GlVertex> triangles;   // what WebGL draws
-    std::vector<GlVertex> vertices;    // every vertex given, primitive after primitive
+    std::vector<GlVertex> triangles;  // what WebGL draws
+    std::vector<GlVertex> vertices;   // every vertex given, primitive after primitive
     std::vector<GlPrimitive> primitives;
     bool flushed;  // handed to WebGL: the next recorded call starts a new recording
 };

@@ -35,8 +35,8 @@ LISTING_EXPORT const char* webgl_primitive_listing() {
     for (const GlPrimitive& p : r.primitives) {
         const GlVertex* v = r.vertices.data() + p.first;
         const uint8_t* c = p.count > 0 ? v[0].rgba : nullptr;
-        int length = std::snprintf(line, sizeof line, "%X %02X%02X%02X %u", p.mode, c ? c[0] : 0, c ? c[1] : 0,
-                                   c ? c[2] : 0, p.count);
+        int length = std::snprintf(line, sizeof line, "%X %02X%02X%02X %u", p.mode, c ? c[0] : 0,
+                                   c ? c[1] : 0, c ? c[2] : 0, p.count);
         listing.insert(listing.end(), line, line + length);
         for (uint32_t i = 0; i < p.count; i++) {
             length = std::snprintf(line, sizeof line, " %08X %08X", bits_of(v[i].x), bits_of(v[i].y));

@@ -32,7 +32,8 @@ static void start_recording_if_flushed() {
 
 void glClear(GLbitfield mask) {
     if (gl_refused_inside_begin()) return;
-    constexpr GLbitfield KNOWN = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ACCUM_BUFFER_BIT;
+    constexpr GLbitfield KNOWN =
+        GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ACCUM_BUFFER_BIT;
     if ((mask & ~KNOWN) != 0) return gl_set_error(GL_INVALID_VALUE);
     start_recording_if_flushed();
     GlCommand command = {};

@@ -98,8 +98,8 @@ static bool is_capability(GLenum cap) {
 static void set_capability(GLenum cap, bool on) {
     if (gl_refused_inside_begin()) return;
     if (!is_capability(cap)) return gl_set_error(GL_INVALID_ENUM);
-    bool* honoured = cap == GL_DEPTH_TEST ? &state.depth_test
-                     : cap == GL_BLEND    ? &state.blend
+    bool* honoured = cap == GL_DEPTH_TEST  ? &state.depth_test
+                     : cap == GL_BLEND     ? &state.blend
                      : cap == GL_CULL_FACE ? &state.cull_face
                                            : nullptr;
     if (honoured != nullptr && *honoured != on) {
@@ -139,7 +139,8 @@ void glBlendFunc(GLenum source, GLenum destination) {
 
 void glCullFace(GLenum face) {
     if (gl_refused_inside_begin()) return;
-    if (face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK) return gl_set_error(GL_INVALID_ENUM);
+    if (face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK)
+        return gl_set_error(GL_INVALID_ENUM);
     state.culled_face = face;
     gl_state_changed = true;
 }
@@ -200,7 +201,8 @@ static void matrix_changed() {
 
 void glMatrixMode(GLenum mode) {
     if (gl_refused_inside_begin()) return;
-    if (mode != GL_MODELVIEW && mode != GL_PROJECTION && mode != GL_TEXTURE) return gl_set_error(GL_INVALID_ENUM);
+    if (mode != GL_MODELVIEW && mode != GL_PROJECTION && mode != GL_TEXTURE)
+        return gl_set_error(GL_INVALID_ENUM);
     matrix_mode = mode;
 }
 
@@ -218,8 +220,22 @@ void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdou
     const float l = static_cast<float>(left), r = static_cast<float>(right);
     const float b = static_cast<float>(bottom), t = static_cast<float>(top);
     const float n = static_cast<float>(near_value), f = static_cast<float>(far_value);
-    const float ortho[16] = {2.0f / (r - l),     0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -2.0f / (f - n), 0,
-                             -(r + l) / (r - l), -(t + b) / (t - b), -(f + n) / (f - n), 1};
+    const float ortho[16] = {2.0f / (r - l),
+                             0,
+                             0,
+                             0,
+                             0,
+                             2.0f / (t - b),
+                             0,
+                             0,
+                             0,
+                             0,
+                             -2.0f / (f - n),
+                             0,
+                             -(r + l) / (r - l),
+                             -(t + b) / (t - b),
+                             -(f + n) / (f - n),
+                             1};
     float* matrix = current_matrix();
     multiply(matrix, matrix, ortho);
     matrix_changed();
@@ -247,6 +263,9 @@ const GLubyte* glGetString(GLenum name) {
         std::snprintf(version, sizeof version, "1.1 immediate mode on %s", web_version);
         fetched = true;
     }
-    const char* text = name == GL_VENDOR ? vendor : name == GL_RENDERER ? renderer : name == GL_VERSION ? version : "";
+    const char* text = name == GL_VENDOR     ? vendor
+                       : name == GL_RENDERER ? renderer
+                       : name == GL_VERSION  ? version
+                                             : "";
     return reinterpret_cast<const GLubyte*>(text);
 }

@@ -116,8 +116,8 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
         host_web_fail_line(what, "a window is already open");
         return 1;
     }
-    const bool depth_ok = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 15 || depth == 16 ||
-                          depth == 24 || depth == 32;
+    const bool depth_ok = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 15 ||
+                          depth == 16 || depth == 24 || depth == 32;
     if (width <= 0 || height <= 0 || !depth_ok) {
         host_web_fail_line(what, "unsupported size or colour depth");
         return 1;

@@ -93,9 +93,12 @@ typedef double GLdouble;
 #define GL_VERSION 0x1F02
 #define GL_EXTENSIONS 0x1F03
 
+// C linkage, as OpenGL's own: code built against a system's GL/gl.h links to these too.
+extern "C" {
 void glMatrixMode(GLenum mode);
 void glLoadIdentity();
-void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near_value, GLdouble far_value);
+void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near_value,
+             GLdouble far_value);
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 void glEnable(GLenum capability);
 void glDisable(GLenum capability);
@@ -112,3 +115,4 @@ void glFlush();
 void glFinish();
 GLenum glGetError();
 const GLubyte* glGetString(GLenum name);
+}
