@@ -5,11 +5,15 @@
 // host_gdi_blit_from_any_thread is false and the GDI layer draws on the caller's thread. The
 // canvas shows black until the first copy, as the desktop window shows the host's surface. The
 // picture goes through one RGBA buffer of the canvas's size, kept for the whole run; the browser
-// shows it when the program next pauses. Depends on emscripten's runtime.
+// shows it when the program next pauses; a copy converts and sends only the columns drawn on now
+// or at the last copy (the GDI layer says which), the rest being white. Depends on emscripten's
+// runtime.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host_gdi.h"
 #include "host_web.h"
@@ -17,6 +21,8 @@
 // ---- module state ------------------------------------------------------------------------------
 
 static uint8_t* rgba = nullptr;  // width x height, 4 bytes a pixel, as ImageData wants them
+// Per row of rgba: outside these columns it is white.
+static InkedColumns* shown_inked = nullptr;
 
 // ---- functions ---------------------------------------------------------------------------------
 
@@ -51,8 +57,20 @@ bool host_web_open_gdi_canvas(int width, int height, char* why, size_t why_size)
         return false;
     }
     std::free(rgba);
-    rgba = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(width) * height, 4));
-    return rgba != nullptr;
+    std::free(shown_inked);
+    // Black, as the canvas starts: every column "inked" until the first copy.
+    rgba = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height * 4));
+    shown_inked = static_cast<InkedColumns*>(std::malloc(sizeof(InkedColumns) * height));
+    if (rgba == nullptr || shown_inked == nullptr) {
+        std::snprintf(why, why_size, "no memory for the picture");
+        return false;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; i++) {
+        const uint32_t black = 0xFF000000u;
+        __builtin_memcpy(rgba + i * 4, &black, 4);
+    }
+    for (int row = 0; row < height; row++) shown_inked[row] = {0, width};
+    return true;
 }
 
 bool host_gdi_window_size(void* window, int* width, int* height) {
@@ -62,22 +80,66 @@ bool host_gdi_window_size(void* window, int* width, int* height) {
     return true;
 }
 
+// 0x00RRGGBB to the bytes R, G, B, 255 (little-endian), columns [from, to) of one row.
+static void convert_row(const uint32_t* source, uint8_t* out, int from, int to) {
+    for (int column = from; column < to; column++) {
+        const uint32_t pixel = source[column];
+        const uint32_t bytes = (pixel >> 16 & 0xFF) | (pixel & 0xFF00) | (pixel & 0xFF) << 16 | 0xFF000000u;
+        __builtin_memcpy(out + column * 4, &bytes, 4);
+    }
+}
+
+static void fill_white(uint8_t* out, int from, int to) {
+    if (from < to) std::memset(out + from * 4, 0xFF, static_cast<size_t>(to - from) * 4);
+}
+
 void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, int stride,
                    const InkedColumns* inked, int source_column) {
-    (void)inked;  // outside the inked columns the source is white in memory too
-    (void)source_column;
     if (rgba == nullptr || width <= 0 || height <= 0) return;
+    // Outside a row's inked columns the source is white: only the columns inked now or at the
+    // last copy need converting (the rest is white in the buffer already), and only the box
+    // around them goes to the canvas.
+    int box_left = width, box_right = 0, box_top = height, box_bottom = 0;
     for (int row = 0; row < height; row++) {
         const uint32_t* from = source + static_cast<size_t>(row) * stride;
         uint8_t* to = rgba + (static_cast<size_t>(y + row) * host.width + x) * 4;
-        for (int column = 0; column < width; column++) {
-            const uint32_t pixel = from[column];  // 0x00RRGGBB
-            // Little-endian: bytes R, G, B, 255.
-            const uint32_t out = (pixel >> 16 & 0xFF) | (pixel & 0xFF00) | (pixel & 0xFF) << 16 | 0xFF000000u;
-            __builtin_memcpy(to + column * 4, &out, 4);
+        InkedColumns& shown = shown_inked[y + row];
+        int left = 0, right = width;  // in the rectangle's columns
+        if (inked != nullptr) {
+            left = std::max(0, inked[row].left - source_column);
+            right = std::min(width, inked[row].right - source_column);
+        }
+        // What the buffer holds there besides white, in the rectangle's columns.
+        const int shown_left = std::max(0, shown.left - x), shown_right = std::min(width, shown.right - x);
+        const bool has_ink = left < right, had_ink = shown_left < shown_right;
+        if (has_ink) {
+            convert_row(from, to, left, right);
+            fill_white(to, shown_left, std::min(shown_right, left));
+            fill_white(to, std::max(shown_left, right), shown_right);
+        } else {
+            fill_white(to, shown_left, shown_right);
+        }
+        if (has_ink || had_ink) {
+            box_left = std::min(box_left, has_ink && had_ink ? std::min(left, shown_left)
+                                          : has_ink          ? left
+                                                             : shown_left);
+            box_right = std::max(box_right, has_ink && had_ink ? std::max(right, shown_right)
+                                            : has_ink          ? right
+                                                               : shown_right);
+            box_top = std::min(box_top, row);
+            box_bottom = row + 1;
+        }
+        // The row's non-white columns in the buffer from now on, in canvas columns; a copy that
+        // covers only part of the row keeps what lies outside it.
+        const bool whole_row = x == 0 && width == host.width;
+        if (whole_row) {
+            shown = has_ink ? InkedColumns{x + left, x + right} : InkedColumns{0, 0};
+        } else if (has_ink) {
+            ink_columns(shown, x + left, x + right);
         }
     }
-    page_put_2d(rgba, x, y, width, height);
+    if (box_left < box_right)
+        page_put_2d(rgba, x + box_left, y + box_top, box_right - box_left, box_bottom - box_top);
     host_web_frame_shown();
 }
 
