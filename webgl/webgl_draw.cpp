@@ -1,6 +1,6 @@
 // webgl_draw.cpp - the WebGL side of the stand-in: one shader program that transforms 2D vertices
-// by the recorded matrix and colours them with their own colour, one vertex buffer filled anew
-// from the recording at every hand-over, and for each recorded command a clear or one
+// by the recorded matrix and colours them with their own colour, one vertex buffer (its storage
+// kept) filled from the recording at every hand-over, and for each recorded command a clear or one
 // drawArrays(TRIANGLES) under that command's state. The context is the host's (Module.treeviewGL).
 //
 // WebGL has no smoothing of polygon or line edges, so none is asked for; the context has no
@@ -44,12 +44,18 @@ EM_JS(void, page_gl_prepare, (), {
     gl.enableVertexAttribArray(1);
     gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 12, 0);
     gl.vertexAttribPointer(1, 4, gl.UNSIGNED_BYTE, true, 12, 8);
-    Module.treeviewGLParts = {gl: gl, matrix: gl.getUniformLocation(program, 'matrix')};
+    Module.treeviewGLParts = {gl: gl, matrix: gl.getUniformLocation(program, 'matrix'), size: 0};
 });
 
 EM_JS(void, page_gl_upload, (const void* vertices, int count), {
     var gl = Module.treeviewGL;
-    gl.bufferData(gl.ARRAY_BUFFER, HEAPU8.subarray(vertices, vertices + count * 12), gl.STREAM_DRAW);
+    var parts = Module.treeviewGLParts;
+    // The buffer's storage is kept and grown, not made anew each frame.
+    if (count * 12 > parts.size) {
+        parts.size = Math.max(count * 12, parts.size * 2);
+        gl.bufferData(gl.ARRAY_BUFFER, parts.size, gl.STREAM_DRAW);
+    }
+    gl.bufferSubData(gl.ARRAY_BUFFER, 0, HEAPU8.subarray(vertices, vertices + count * 12));
 });
 
 EM_JS(void, page_gl_clear, (int mask, float red, float green, float blue, float alpha), {
