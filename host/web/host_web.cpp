@@ -79,11 +79,14 @@ void host_web_fail_line(const char* what, const char* why) {
 // ---- functions: start-up, window, captions -----------------------------------------------------
 
 // Waits (the page stays live) until a key goes down once the held frame has been shown; the key
-// is then read as usual, so the frame on the page when the program ends on it is the held one.
+// is then read as usual, so the frame on the page when the program ends on it is the held one
+// (focus changes meanwhile are not queued: they would be read first).
 static void hold_before_reading() {
     if (host.hold_frame == 0 || host.frames_shown < host.hold_frame) return;
     page_held(static_cast<int>(host.hold_frame));
+    host.holding = true;
     while (!host.key_pressed) emscripten_sleep(20);
+    host.holding = false;
     host.hold_frame = 0;
     page_held(0);
 }

@@ -23,7 +23,8 @@ struct HostWebState {
     // ?hold=N: after the Nth frame is shown the next key read waits for a key press.
     uint32_t hold_frame;  // 0: no hold
     uint64_t frames_shown;
-    bool key_pressed;  // a key went down since the hold began
+    bool key_pressed;  // a key went down since the held frame was shown
+    bool holding;      // waiting for that key
 };
 
 extern HostWebState host;

@@ -179,6 +179,9 @@ static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* key, void*) {
 }
 
 static EM_BOOL on_focus(int type, const EmscriptenFocusEvent*, void*) {
+    // A held frame waits for a key alone: the focus the key's arrival may bring would be read
+    // first and cost another frame.
+    if (host.holding) return EM_FALSE;
     host_input_push_event(type == EMSCRIPTEN_EVENT_FOCUS ? HOST_EVENT_FOCUS_GAINED : HOST_EVENT_FOCUS_LOST, 0,
                           0, 0, 0);
     return EM_FALSE;
@@ -188,14 +191,15 @@ void host_web_listen_for_keys() {
     const char* page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(page, nullptr, true, on_key);
     emscripten_set_keyup_callback(page, nullptr, true, on_key);
-    emscripten_set_focus_callback(page, nullptr, true, on_focus);
-    emscripten_set_blur_callback(page, nullptr, true, on_focus);
+    // In the bubbling phase: the page's own focus changes, not each of its elements'.
+    emscripten_set_focus_callback(page, nullptr, false, on_focus);
+    emscripten_set_blur_callback(page, nullptr, false, on_focus);
 }
 
 void host_web_stop_listening() {
     const char* page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(page, nullptr, true, nullptr);
     emscripten_set_keyup_callback(page, nullptr, true, nullptr);
-    emscripten_set_focus_callback(page, nullptr, true, nullptr);
-    emscripten_set_blur_callback(page, nullptr, true, nullptr);
+    emscripten_set_focus_callback(page, nullptr, false, nullptr);
+    emscripten_set_blur_callback(page, nullptr, false, nullptr);
 }

@@ -67,7 +67,10 @@ class Browser:
     """One headless chromium with one page, driven over its DevTools web socket."""
 
     def __init__(self, extra_flags=()):
-        import websocket  # Debian's python3-websocket
+        try:
+            import websocket  # Debian's python3-websocket
+        except ImportError:
+            skip("no python3-websocket for /usr/bin/python3")
 
         chromium = find_chromium()
         if chromium is None:

@@ -173,11 +173,34 @@ def keys(web, snapshot):
         browser.key("Escape", "Escape", 27)
         ended(browser, "treeview_gl")
         print("treeview_gl: a, Enter, F1 and Space ignored; Escape ended it with status 0")
+        # Held, another key lets it go on; Escape then ends it.
+        browser.open(server.url("treeview_gl.html?hold=2"))
+        browser.wait_for("window.treeviewHeld === 2", 120, "frame 2 to be held")
+        time.sleep(0.5)
+        if browser.evaluate("window.treeviewFrames") != 2:
+            fail("the held gl page drew on past frame 2")
+        browser.key("a", "KeyA", 65, "a")
+        browser.wait_for("window.treeviewFrames >= 4", 120, "frames after the hold")
+        if browser.evaluate("window.treeviewExitStatus") is not None:
+            fail("a key other than Escape ended the held treeview_gl")
+        browser.key("Escape", "Escape", 27)
+        ended(browser, "treeview_gl")
+        print("treeview_gl held: a let it go on, Escape ended it")
         # A held page, so the key surely arrives while it waits.
         browser.open(server.url("treeview_gdi.html?hold=2"))
         browser.wait_for("window.treeviewHeld === 2", 120, "frame 2 to be held")
+        time.sleep(0.5)
+        if browser.evaluate("window.treeviewFrames") != 2:
+            fail("the held gdi page drew on past frame 2")
         browser.key("q", "KeyQ", 81, "q")
         ended(browser, "treeview_gdi")
+        # It ended on that key at once: the page still shows frame 2.
+        if os.access(snapshot, os.X_OK):
+            page, width, _ = browser.canvas_rgb()
+            reference, _, _ = snapshot_png(snapshot, "gdi", 2)
+            count, first = differing(page, reference)
+            if count:
+                fail("the ended gdi page does not show frame 2: %d pixels differ" % count)
         running_page(browser, server, "treeview_gdi")
         browser.key("Shift", "ShiftLeft", 16)
         ended(browser, "treeview_gdi")
