@@ -10,7 +10,7 @@
 // closed tab simply ends), no full screen, no screen saver to hold off, no mouse events. The
 // caption goes to document.title and, exactly (document.title drops a trailing blank), to the
 // page's caption line. The clock is performance.now, whose resolution the browser may coarsen.
-// The pause is a timer: browsers clamp it, so a 10 ms pause paces at about 60 frames a second.
+// The pause is a timer, which the browser may stretch: 10 ms take about 10.7 ms in chromium here.
 #include "host_web.h"
 
 #include <emscripten.h>
@@ -25,7 +25,7 @@ HostWebState host;
 // ---- functions: the page -----------------------------------------------------------------------
 
 // clang-format off
-EM_JS(int, page_program_name, (char* out, int size), {
+EM_JS(void, page_program_name, (char* out, int size), {
     var file = location.pathname.split('/').pop() || 'treeview';
     var dot = file.lastIndexOf('.');
     if (dot > 0) file = file.substring(0, dot);
