@@ -17,7 +17,11 @@ static struct {
     char key_text[3];
 } input;
 
-void (*host_input_before_read)() = nullptr;
+static void before_read() {
+#ifdef __EMSCRIPTEN__
+    host_web_before_read();
+#endif
+}
 
 // ---- key buffer and event queue ----------------------------------------------------------------
 
@@ -48,7 +52,7 @@ void host_input_reset() {
 }
 
 const char* host_read_key() {
-    if (host_input_before_read != nullptr) host_input_before_read();
+    before_read();
     std::lock_guard<std::mutex> hold(input.lock);
     char* text = input.key_text;
     text[0] = text[1] = text[2] = 0;
@@ -62,7 +66,7 @@ const char* host_read_key() {
 }
 
 int host_next_event(WindowEvent* record) {
-    if (host_input_before_read != nullptr) host_input_before_read();
+    before_read();
     std::lock_guard<std::mutex> hold(input.lock);
     if (input.event_count == 0) return 0;
     *record = input.events[input.event_first];

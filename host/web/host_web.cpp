@@ -81,7 +81,7 @@ void host_web_fail_line(const char* what, const char* why) {
 // Waits (the page stays live) until a key goes down once the held frame has been shown; the key
 // is then read as usual, so the frame on the page when the program ends on it is the held one
 // (focus changes meanwhile are not queued: they would be read first).
-static void hold_before_reading() {
+void host_web_before_read() {
     if (host.hold_frame == 0 || host.frames_shown < host.hold_frame) return;
     page_held(static_cast<int>(host.hold_frame));
     host.holding = true;
@@ -96,7 +96,6 @@ void host_init(int argc, char** argv) {
     (void)argv;
     page_program_name(host.program_name, sizeof host.program_name);
     host.hold_frame = static_cast<uint32_t>(page_hold_frame());
-    host_input_before_read = hold_before_reading;
 }
 
 void host_select_driver(const char* name) {
@@ -165,7 +164,7 @@ void host_sleep_ms(int milliseconds) {
 
 void host_shutdown(int status) {
     host_web_stop_listening();
-    host_input_before_read = nullptr;
+    host.hold_frame = 0;
     host_input_reset();
     if (host.window_open) {
         char line[128];
