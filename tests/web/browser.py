@@ -6,6 +6,7 @@ headers, as any static host would serve them). Each browser gets a fresh profile
 run as a user's browser would run it (no flags that change how pages run), with --no-sandbox only
 when running as root (chromium refuses to start sandboxed as root).
 """
+import atexit
 import base64
 import functools
 import http.server
@@ -83,6 +84,7 @@ class Browser:
             flags.append("--no-sandbox")
         self.process = subprocess.Popen([chromium] + flags + list(extra_flags) + ["about:blank"],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        atexit.register(self.close)  # a failure ends the script with sys.exit: the browser goes too
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.time() + 60
         while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
@@ -167,11 +169,13 @@ class Browser:
         return bytes(rgb), width, height
 
     def close(self):
-        try:
-            self.process.terminate()
-            self.process.wait(timeout=20)
-        except Exception:
-            self.process.kill()
+        if self.process.poll() is None:
+            try:
+                self.process.terminate()
+                self.process.wait(timeout=20)
+            except Exception:
+                self.process.kill()
+                self.process.wait()
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
