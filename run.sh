@@ -2,6 +2,7 @@
 # Installs what is missing, builds the programs (Release) and starts one:
 #   ./run.sh        treeview_gl
 #   ./run.sh gdi    treeview_gdi
+#   ./run.sh web    both as web pages, served on 127.0.0.1 (scripts/run-web.sh)
 #   ./run.sh --help what it does, and which of the two ways applies here
 # With no display it shows the program on a private virtual X server for about five seconds,
 # saves a screenshot, prints it and the last caption, ends the program with Escape and reports
@@ -11,11 +12,12 @@ cd "$(dirname "$0")"
 
 usage() {
   cat <<EOF
-usage: $0 [gl|gdi]
+usage: $0 [gl|gdi|web]
 Installs what is missing with apt-get (its first line says which packages), builds the programs
 (Release) and starts one:
   gl    treeview_gl, the default: 131,071 squares a frame with OpenGL; Escape ends it
   gdi   treeview_gdi: 4,095 squares a frame on an off-screen canvas; any key ends it
+  web   both as web pages (emscripten), served on 127.0.0.1; the addresses are printed
 With no display (neither DISPLAY nor WAYLAND_DISPLAY set) it shows the program on a private
 virtual X server for about five seconds instead, saves a screenshot under out/, prints its path
 and the last caption, ends the program with Escape and reports its exit status.
@@ -30,6 +32,7 @@ EOF
 case "${1:-gl}" in
   gl)  program=treeview_gl ;;
   gdi) program=treeview_gdi ;;
+  web) exec scripts/run-web.sh ;;
   -h|--help) usage; exit 0 ;;
   *)   usage >&2; exit 2 ;;
 esac

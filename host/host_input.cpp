@@ -17,6 +17,12 @@ static struct {
     char key_text[3];
 } input;
 
+static void before_read() {
+#ifdef __EMSCRIPTEN__
+    host_web_before_read();
+#endif
+}
+
 // ---- key buffer and event queue ----------------------------------------------------------------
 
 void host_input_push_key(uint32_t code) {
@@ -46,6 +52,7 @@ void host_input_reset() {
 }
 
 const char* host_read_key() {
+    before_read();
     std::lock_guard<std::mutex> hold(input.lock);
     char* text = input.key_text;
     text[0] = text[1] = text[2] = 0;
@@ -59,6 +66,7 @@ const char* host_read_key() {
 }
 
 int host_next_event(WindowEvent* record) {
+    before_read();
     std::lock_guard<std::mutex> hold(input.lock);
     if (input.event_count == 0) return 0;
     *record = input.events[input.event_first];

@@ -26,7 +26,12 @@ void host_input_push_key(uint32_t code);
 void host_input_push_event(int32_t type, int32_t d0, int32_t d1, int32_t d2, int32_t d3);
 void host_input_reset();
 
-// host_read_key and host_next_event are served from the buffers by this module.
+// host_read_key and host_next_event are served from the buffers by this module. In the web build
+// both first call host_web_before_read (host/web), which may pause there to hold a frame: a direct
+// call, since the pause (ASYNCIFY, built to ignore indirect calls) unwinds only through those.
+#ifdef __EMSCRIPTEN__
+void host_web_before_read();
+#endif
 
 // Windows-1252 text, at most HOST_TITLE_BYTES of it, to NUL-terminated UTF-8. Bytes with no
 // character (0x81, 0x8D, 0x8F, 0x90, 0x9D) become '?'. out_size must be at least

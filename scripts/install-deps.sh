@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the programs and the tests need, only those missing.
-# Usage: scripts/install-deps.sh [run|test|desktops]   (default: test, a superset of run; desktops
-# adds to test KWin and mutter, large Wayland desktops, which ./test.sh --desktops tests)
+# Usage: scripts/install-deps.sh [run|web|test|desktops]   (default: test, a superset of run and
+# web; desktops adds to test KWin and mutter, large Wayland desktops, which ./test.sh --desktops tests)
 set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev libstb-dev
@@ -9,6 +9,9 @@ run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev 
           libopengl-dev  # libOpenGL.so, which CMake's OpenGL component needs; no other -dev package brings it
           libdecor-0-plugin-1-cairo  # title bars on native Wayland (SDL draws them through libdecor)
           xvfb xdotool x11-utils imagemagick)
+# The web pages (./run.sh web): Debian's emscripten, and chromium with its DevTools protocol for the
+# screenshots and the web tests.
+web_pkgs=(emscripten chromium python3-websocket)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev locales libcairo2-dev valgrind
            clang  # the system's own clang (its libFuzzer and sanitizer runtimes follow below)
            bsdutils debootstrap
@@ -29,9 +32,10 @@ desktop_pkgs=(kwin-wayland breeze dbus-daemon libglib2.0-bin mutter)
 mode=${1:-test}
 case "$mode" in
   run)      wanted=("${run_pkgs[@]}") ;;
-  test)     wanted=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
-  desktops) wanted=("${run_pkgs[@]}" "${test_pkgs[@]}" "${desktop_pkgs[@]}"); mode=test ;;
-  *)        echo "usage: $0 [run|test|desktops]" >&2; exit 2 ;;
+  web)      wanted=("${run_pkgs[@]}" "${web_pkgs[@]}") ;;
+  test)     wanted=("${run_pkgs[@]}" "${web_pkgs[@]}" "${test_pkgs[@]}") ;;
+  desktops) wanted=("${run_pkgs[@]}" "${web_pkgs[@]}" "${test_pkgs[@]}" "${desktop_pkgs[@]}"); mode=test ;;
+  *)        echo "usage: $0 [run|web|test|desktops]" >&2; exit 2 ;;
 esac
 
 sudo_cmd=()

@@ -1,0 +1,125 @@
+// webgl_draw.cpp - the WebGL side of the stand-in: one shader program that transforms 2D vertices
+// by the recorded matrix and colours them with their own colour, one vertex buffer (its storage
+// kept) filled from the recording at every hand-over, and for each recorded command a clear or one
+// drawArrays(TRIANGLES) under that command's state. The context is the host's (Module.treeviewGL).
+//
+// WebGL has no smoothing of polygon or line edges, so none is asked for; the context has no
+// multisampling. Clearing the stencil or accumulation buffer does nothing (there is none).
+// Depends on emscripten's runtime (EM_JS).
+#include <emscripten.h>
+
+#include "webgl_layer.h"
+
+// ---- functions: the page's WebGL ---------------------------------------------------------------
+
+// clang-format off
+EM_JS(int, page_gl_current, (), { return Module.treeviewGL ? 1 : 0; });
+
+// The program and buffer, made once per context.
+EM_JS(void, page_gl_prepare, (), {
+    var gl = Module.treeviewGL;
+    if (Module.treeviewGLParts && Module.treeviewGLParts.gl === gl) return;
+    var compile = function(type, source) {
+        var shader = gl.createShader(type);
+        gl.shaderSource(shader, source);
+        gl.compileShader(shader);
+        if (!gl.getShaderParameter(shader, gl.COMPILE_STATUS)) console.error(gl.getShaderInfoLog(shader));
+        return shader;
+    };
+    var program = gl.createProgram();
+    gl.attachShader(program, compile(gl.VERTEX_SHADER,
+        'uniform mat4 matrix; attribute vec2 position; attribute vec4 colour; varying vec4 shade;' +
+        'void main() { gl_Position = matrix * vec4(position, 0.0, 1.0); shade = colour; }'));
+    gl.attachShader(program, compile(gl.FRAGMENT_SHADER,
+        '#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\nprecision mediump float;\n#endif\n' +
+        'varying vec4 shade; void main() { gl_FragColor = shade; }'));
+    gl.bindAttribLocation(program, 0, 'position');
+    gl.bindAttribLocation(program, 1, 'colour');
+    gl.linkProgram(program);
+    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) console.error(gl.getProgramInfoLog(program));
+    gl.useProgram(program);
+    var buffer = gl.createBuffer();
+    gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
+    gl.enableVertexAttribArray(0);
+    gl.enableVertexAttribArray(1);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 12, 0);
+    gl.vertexAttribPointer(1, 4, gl.UNSIGNED_BYTE, true, 12, 8);
+    Module.treeviewGLParts = {gl: gl, matrix: gl.getUniformLocation(program, 'matrix'), size: 0};
+});
+
+EM_JS(void, page_gl_upload, (const void* vertices, int count), {
+    var gl = Module.treeviewGL;
+    var parts = Module.treeviewGLParts;
+    // The buffer's storage is kept and grown, not made anew each frame.
+    if (count * 12 > parts.size) {
+        parts.size = Math.max(count * 12, parts.size * 2);
+        gl.bufferData(gl.ARRAY_BUFFER, parts.size, gl.STREAM_DRAW);
+    }
+    gl.bufferSubData(gl.ARRAY_BUFFER, 0, HEAPU8.subarray(vertices, vertices + count * 12));
+});
+
+EM_JS(void, page_gl_clear, (int mask, float red, float green, float blue, float alpha), {
+    var gl = Module.treeviewGL;
+    gl.clearColor(red, green, blue, alpha);
+    gl.clear(mask & (gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT | gl.STENCIL_BUFFER_BIT));
+});
+
+EM_JS(void, page_gl_draw, (int depth_test, int depth_function, int blend, int blend_source,
+                           int blend_destination, int cull_face, int culled_face, const int* viewport,
+                           const float* matrix, int first, int count), {
+    var gl = Module.treeviewGL;
+    var parts = Module.treeviewGLParts;
+    if (depth_test) gl.enable(gl.DEPTH_TEST); else gl.disable(gl.DEPTH_TEST);
+    gl.depthFunc(depth_function);
+    if (blend) gl.enable(gl.BLEND); else gl.disable(gl.BLEND);
+    gl.blendFunc(blend_source, blend_destination);
+    if (cull_face) gl.enable(gl.CULL_FACE); else gl.disable(gl.CULL_FACE);
+    gl.cullFace(culled_face);
+    var v = viewport >> 2;
+    if (HEAP32[v + 2] >= 0) gl.viewport(HEAP32[v], HEAP32[v + 1], HEAP32[v + 2], HEAP32[v + 3]);
+    else gl.viewport(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight);
+    gl.uniformMatrix4fv(parts.matrix, false, HEAPF32.subarray(matrix >> 2, (matrix >> 2) + 16));
+    gl.drawArrays(gl.TRIANGLES, first, count);
+});
+
+EM_JS(void, page_gl_strings, (char* vendor, int vendor_size, char* renderer, int renderer_size, char* version,
+                              int version_size), {
+    var gl = Module.treeviewGL;
+    var info = gl.getExtension('WEBGL_debug_renderer_info');
+    var named = function(masked, unmasked) {
+        var text = info ? gl.getParameter(unmasked) : null;
+        return text || gl.getParameter(masked) || "";
+    };
+    stringToUTF8(named(gl.VENDOR, info ? info.UNMASKED_VENDOR_WEBGL : 0), vendor, vendor_size);
+    stringToUTF8(named(gl.RENDERER, info ? info.UNMASKED_RENDERER_WEBGL : 0), renderer, renderer_size);
+    stringToUTF8(gl.getParameter(gl.VERSION) || "", version, version_size);
+});
+// clang-format on
+
+// ---- functions ---------------------------------------------------------------------------------
+
+bool gl_context_current() { return page_gl_current() != 0; }
+
+void gl_context_strings(char* vendor, int vendor_size, char* renderer, int renderer_size, char* version,
+                        int version_size) {
+    page_gl_strings(vendor, vendor_size, renderer, renderer_size, version, version_size);
+}
+
+void gl_execute(const GlRecording& recording) {
+    if (!gl_context_current()) return;
+    page_gl_prepare();
+    if (!recording.triangles.empty())
+        page_gl_upload(recording.triangles.data(), static_cast<int>(recording.triangles.size()));
+    for (const GlCommand& c : recording.commands) {
+        if (c.kind == gl_command_clear) {
+            page_gl_clear(static_cast<int>(c.clear_mask), c.clear_colour[0], c.clear_colour[1],
+                          c.clear_colour[2], c.clear_colour[3]);
+            continue;
+        }
+        const GlDrawState& s = c.state;
+        page_gl_draw(s.depth_test, static_cast<int>(s.depth_function), s.blend,
+                     static_cast<int>(s.blend_source), static_cast<int>(s.blend_destination), s.cull_face,
+                     static_cast<int>(s.culled_face), s.viewport, s.matrix, static_cast<int>(c.first),
+                     static_cast<int>(c.count));
+    }
+}

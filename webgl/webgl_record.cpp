@@ -1,0 +1,144 @@
+// webgl_record.cpp - the recording of a frame: glClear, glBegin, glColor3ub, glVertex2f, glEnd,
+// and glFlush/glFinish, which hand the recording to WebGL (webgl_draw.cpp).
+//
+// Each filled primitive becomes triangles as it ends: GL_POLYGON and GL_TRIANGLE_FAN as a fan
+// around the first vertex, GL_QUADS as two triangles each, strips as strips; a closing vertex that
+// repeats the first one of a polygon or fan adds only a triangle of no area and is left out. Runs
+// of primitives recorded under the same state make one draw. The vertices as given are kept too,
+// until the next recording starts, for listings (webgl_listing.cpp). Storage grows to the largest
+// frame and is kept, so a steady frame allocates nothing.
+#include "webgl_layer.h"
+
+// ---- module state ------------------------------------------------------------------------------
+
+GlRecording gl_recording;
+
+static GLenum begun_mode = GL_POLYGON;
+static uint32_t begun_first = 0;
+static uint8_t colour[4] = {255, 255, 255, 255};
+
+// ---- functions ---------------------------------------------------------------------------------
+
+// The first call recorded after a hand-over starts a new recording.
+static void start_recording_if_flushed() {
+    GlRecording& r = gl_recording;
+    if (!r.flushed) return;
+    r.commands.clear();
+    r.triangles.clear();
+    r.vertices.clear();
+    r.primitives.clear();
+    r.flushed = false;
+}
+
+void glClear(GLbitfield mask) {
+    if (gl_refused_inside_begin()) return;
+    constexpr GLbitfield KNOWN =
+        GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ACCUM_BUFFER_BIT;
+    if ((mask & ~KNOWN) != 0) return gl_set_error(GL_INVALID_VALUE);
+    start_recording_if_flushed();
+    GlCommand command = {};
+    command.kind = gl_command_clear;
+    command.clear_mask = mask;
+    const float* c = gl_clear_colour();
+    for (int i = 0; i < 4; i++) command.clear_colour[i] = c[i];
+    gl_recording.commands.push_back(command);
+}
+
+void glBegin(GLenum mode) {
+    if (gl_refused_inside_begin()) return;
+    if (mode > GL_POLYGON) return gl_set_error(GL_INVALID_ENUM);
+    start_recording_if_flushed();
+    gl_set_inside_begin(true);
+    begun_mode = mode;
+    begun_first = static_cast<uint32_t>(gl_recording.vertices.size());
+}
+
+void glColor3ub(GLubyte red, GLubyte green, GLubyte blue) {
+    colour[0] = red;
+    colour[1] = green;
+    colour[2] = blue;
+    colour[3] = 255;
+}
+
+void glVertex2f(GLfloat x, GLfloat y) {
+    // Outside glBegin/glEnd a vertex is undefined in OpenGL 1.1; here it is dropped.
+    if (!gl_inside_begin()) return;
+    gl_recording.vertices.push_back({x, y, {colour[0], colour[1], colour[2], colour[3]}});
+}
+
+static void add_triangle(const GlVertex* v, uint32_t a, uint32_t b, uint32_t c) {
+    std::vector<GlVertex>& out = gl_recording.triangles;
+    out.push_back(v[a]);
+    out.push_back(v[b]);
+    out.push_back(v[c]);
+}
+
+// The primitive's vertices v[0..count) as triangles; returns nothing for the modes not drawn.
+static void triangulate(GLenum mode, const GlVertex* v, uint32_t count) {
+    switch (mode) {
+        case GL_POLYGON:
+        case GL_TRIANGLE_FAN:
+            if (count > 3 && v[count - 1].x == v[0].x && v[count - 1].y == v[0].y) count--;
+            for (uint32_t i = 2; i < count; i++) add_triangle(v, 0, i - 1, i);
+            break;
+        case GL_TRIANGLES:
+            for (uint32_t i = 2; i < count; i += 3) add_triangle(v, i - 2, i - 1, i);
+            break;
+        case GL_TRIANGLE_STRIP:
+            // Every other triangle turned round, so that all keep the strip's facing.
+            for (uint32_t i = 2; i < count; i++) {
+                if (i % 2 == 0) {
+                    add_triangle(v, i - 2, i - 1, i);
+                } else {
+                    add_triangle(v, i - 1, i - 2, i);
+                }
+            }
+            break;
+        case GL_QUADS:
+            for (uint32_t i = 3; i < count; i += 4) {
+                add_triangle(v, i - 3, i - 2, i - 1);
+                add_triangle(v, i - 3, i - 1, i);
+            }
+            break;
+        case GL_QUAD_STRIP:
+            for (uint32_t i = 3; i < count; i += 2) {
+                add_triangle(v, i - 3, i - 2, i);
+                add_triangle(v, i - 3, i, i - 1);
+            }
+            break;
+        default: break;  // points and lines
+    }
+}
+
+void glEnd() {
+    if (!gl_inside_begin()) return gl_set_error(GL_INVALID_OPERATION);
+    gl_set_inside_begin(false);
+    GlRecording& r = gl_recording;
+    const uint32_t count = static_cast<uint32_t>(r.vertices.size()) - begun_first;
+    r.primitives.push_back({begun_mode, begun_first, count});
+    const uint32_t first_triangle_vertex = static_cast<uint32_t>(r.triangles.size());
+    triangulate(begun_mode, r.vertices.data() + begun_first, count);
+    const uint32_t added = static_cast<uint32_t>(r.triangles.size()) - first_triangle_vertex;
+    if (added == 0) return;
+    if (!gl_state_changed && !r.commands.empty() && r.commands.back().kind == gl_command_draw) {
+        r.commands.back().count += added;
+        return;
+    }
+    GlCommand command = {};
+    command.kind = gl_command_draw;
+    command.state = gl_draw_state();
+    command.first = first_triangle_vertex;
+    command.count = added;
+    r.commands.push_back(command);
+    gl_state_changed = false;
+}
+
+void glFlush() {
+    if (gl_refused_inside_begin()) return;
+    GlRecording& r = gl_recording;
+    if (r.flushed || r.commands.empty()) return;
+    gl_execute(r);
+    r.flushed = true;
+}
+
+void glFinish() { glFlush(); }
