@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -64,6 +66,37 @@ TEST_P(Reliability, EndsWithinASecondWhenTheDisplayGoesAway) {
 // the display, while the window opens. Every run ends by itself with status 1 and one line saying
 // so, within seconds; none hangs, crashes or leaves Xlib's own message. The viewer is pinned to two
 // cores, which stretches its start over the moments the server is told to end (30 to 130 ms).
+// What a process that should have ended is doing: each thread's name, state and kernel wait,
+// and the processes it started (a helper it waits for shows there).
+std::string threads_and_children(pid_t pid) {
+    auto first_line = [](const std::string& path) {
+        std::ifstream in(path);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    };
+    std::string text;
+    std::error_code error;
+    const std::string task_dir = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(task_dir, error)) {
+        const std::string stat = first_line(task.path().string() + "/stat");
+        const size_t name_end = stat.rfind(')');
+        text += "\n  thread " + task.path().filename().string() + " " +
+                first_line(task.path().string() + "/comm") + " state " +
+                (name_end == std::string::npos ? "?" : stat.substr(name_end + 2, 1)) + " waiting in " +
+                first_line(task.path().string() + "/wchan");
+    }
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string stat = first_line(process.path().string() + "/stat");
+        const size_t name_end = stat.rfind(')');
+        if (name_end == std::string::npos || std::atoi(stat.c_str() + name_end + 4) != pid) continue;
+        std::string command = first_line(process.path().string() + "/cmdline");
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        text += "\n  child " + process.path().filename().string() + ": " + command;
+    }
+    return text;
+}
+
 std::string two_cores() {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
@@ -95,8 +128,11 @@ TEST_P(Reliability, EndsWithStatusOneWhenTheDisplayGoesAwayWhileItStarts) {
                                 {"-c", cores, program()}));
         pause_for(delay_ms * 0.001);
         xsession_stop(&own);
-        const int status = child_wait(&child, 10.0 * SLOWDOWN);
-        ASSERT_NE(status, -1) << "still running after the display went away";
+        // A hang is for good; on a full machine a connect to a dying server alone can take seconds.
+        const int status = child_wait(&child, 30.0 * SLOWDOWN);
+        ASSERT_NE(status, -1) << "still running after the display went away:"
+                              << threads_and_children(child.pid) << "\n"
+                              << child_report(&child);
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status << ": " << child_stderr(&child);
         EXPECT_EQ(WEXITSTATUS(status), 1);
         const std::string text = child_stderr(&child);

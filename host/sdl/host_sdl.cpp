@@ -142,6 +142,10 @@ void host_init(int argc, char** argv) {
     // Signals are ours, not SDL's quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     catch_ending_signals();
+    // A write to a display connection the server has just closed (Xlib's, or the OpenGL driver's
+    // own) must fail as a write, so that the lost display is reported, not end the process by
+    // SIGPIPE; the programs write nothing else but one line to standard error.
+    signal(SIGPIPE, SIG_IGN);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The screen saver is switched off only while the window is open, by host_open_window.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
