@@ -228,7 +228,7 @@ void gdi_batch_window(int left, int top, int width, int height, const uint32_t* 
             .source_left = source_left});
     if (host_gdi_blit_from_any_thread()) {
         hand_over();
-    } else {
+    } else if (!host_gdi_draw_in_next_pause(gdi_batch_finish)) {
         run(recording());
     }
 }

@@ -36,6 +36,11 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
 // (one at a time), so that the GDI layer can draw and hand over on a thread of its own.
 bool host_gdi_blit_from_any_thread();
 
+// For a host with one thread only: whether it takes `work` (the layer's recorded drawing, up to
+// and including the copy just handed over) to do at the start of the caller's next pause, so
+// that it overlaps the pause as a drawing thread's would. False: the layer does it at once.
+bool host_gdi_draw_in_next_pause(void (*work)());
+
 // How many copies the window thread has put on screen so far.
 uint64_t host_gdi_frames_shown();
 

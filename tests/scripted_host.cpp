@@ -100,6 +100,7 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t*, int, co
         std::to_string(height));
 }
 bool host_gdi_blit_from_any_thread() { return false; }  // the log is the viewer thread's
+bool host_gdi_draw_in_next_pause(void (*)()) { return false; }
 uint64_t host_gdi_frames_shown() { return 0; }
 uint64_t host_gdi_copies_taken() { return 0; }
 double host_seconds() {

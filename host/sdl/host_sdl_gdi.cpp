@@ -442,6 +442,7 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
 
 // Only the picture being written is the caller's own, and only one thread writes at a time.
 bool host_gdi_blit_from_any_thread() { return true; }
+bool host_gdi_draw_in_next_pause(void (*)()) { return false; }  // the drawing thread does it
 
 uint64_t host_gdi_frames_shown() { return host.frames_shown.load(); }
 

@@ -159,7 +159,14 @@ double host_seconds() { return emscripten_get_now() / 1000.0; }
 
 void host_sleep_ms(int milliseconds) {
     if (milliseconds < 0) milliseconds = 0;
-    emscripten_sleep(static_cast<unsigned>(milliseconds));
+    const double start = emscripten_get_now();
+    if (host.work_in_pause != nullptr) {
+        void (*work)() = host.work_in_pause;
+        host.work_in_pause = nullptr;
+        work();  // the drawing the desktop does on another thread meanwhile
+    }
+    const double left = milliseconds - (emscripten_get_now() - start);
+    emscripten_sleep(left > 0 ? static_cast<unsigned>(left + 0.5) : 0);
 }
 
 void host_shutdown(int status) {

@@ -25,6 +25,7 @@ struct HostWebState {
     uint64_t frames_shown;
     bool key_pressed;  // a key went down since the held frame was shown
     bool holding;      // waiting for that key
+    void (*work_in_pause)();  // the GDI layer's drawing, done at the start of the next pause
 };
 
 extern HostWebState host;

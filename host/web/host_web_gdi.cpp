@@ -1,8 +1,9 @@
 // host_web_gdi.cpp - the "GDI" mode on the page: a 2D canvas that the GDI layer's copies into the
 // window land on (host_gdi.h), whole, one putImageData per copy.
 //
-// There is no window thread: copies are made on the page's one thread, at once, so
-// host_gdi_blit_from_any_thread is false and the GDI layer draws on the caller's thread. The
+// There is no window thread: copies are made on the page's one thread, so
+// host_gdi_blit_from_any_thread is false, and the GDI layer's drawing for a frame (up to its copy
+// here) is done at the start of the viewer's next pause, which it shortens by its own time. The
 // canvas shows black until the first copy, as the desktop window shows the host's surface. The
 // picture goes through one RGBA buffer of the canvas's size, kept for the whole run; the browser
 // shows it when the program next pauses; a copy converts and sends only the columns drawn on now
@@ -144,5 +145,14 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
 }
 
 bool host_gdi_blit_from_any_thread() { return false; }
+
+// The page has one thread, so the frame's drawing goes where the desktop's drawing thread puts
+// it: into the viewer's pause, which it shortens by its own time (host_sleep_ms). A frame the
+// page is to hold is drawn at once, so that the hold starts where the desktop's would.
+bool host_gdi_draw_in_next_pause(void (*work)()) {
+    if (host.hold_frame != 0 && host.frames_shown + 1 >= host.hold_frame) return false;
+    host.work_in_pause = work;
+    return true;
+}
 
 uint64_t host_gdi_frames_shown() { return host.frames_shown; }
