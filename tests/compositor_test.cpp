@@ -251,24 +251,31 @@ std::vector<std::string> kwin_script(Desktop* desktop, const std::string& body) 
     return lines;
 }
 
-StartResult kwin_start(Desktop* desktop, std::string* why) {
-    char dir[] = "/tmp/treeview_kwin_XXXXXX";
-    if (mkdtemp(dir) == nullptr) return FAILED;
+// What KWin and mutter nested in a private Xvfb both need first: a runtime folder, the socket's
+// name, the X server and a session bus of their own.
+bool nested_desktop_start(Desktop* desktop, const std::string& name, std::string* why) {
+    std::string dir = "/tmp/treeview_" + name + "_XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) return false;
     desktop->runtime = dir;
-    desktop->socket = "treeview-kwin";
-    if (!xsession_start(&desktop->x)) return FAILED;
-    // Debian's binary carries a file capability, which makes exec fail in a container; a copy
-    // has none and, keeping its name, is still what KWin's Qt platform plugin expects.
-    const std::string kwin = desktop->runtime + "/kwin_wayland";
-    if (std::system(("cp \"$(command -v kwin_wayland)\" " + shell_word(kwin)).c_str()) != 0) return FAILED;
+    desktop->socket = "treeview-" + name;
+    if (!xsession_start(&desktop->x)) return false;
     const std::string bus = desktop->runtime + "/bus";
     desktop->ipc = "unix:path=" + bus;
     if (!child_start(&desktop->bus, "dbus-daemon", {},
                      {"--session", "--nofork", "--address=" + desktop->ipc}) ||
         !wait_for_file(bus, 10.0)) {
         *why = "its D-Bus did not start: " + child_stderr(&desktop->bus);
-        return FAILED;
+        return false;
     }
+    return true;
+}
+
+StartResult kwin_start(Desktop* desktop, std::string* why) {
+    if (!nested_desktop_start(desktop, "kwin", why)) return FAILED;
+    // Debian's binary carries a file capability, which makes exec fail in a container; a copy
+    // has none and, keeping its name, is still what KWin's Qt platform plugin expects.
+    const std::string kwin = desktop->runtime + "/kwin_wayland";
+    if (std::system(("cp \"$(command -v kwin_wayland)\" " + shell_word(kwin)).c_str()) != 0) return FAILED;
     if (!child_start(&desktop->compositor, kwin,
                      {"DISPLAY=" + desktop->x.display_name, "XDG_RUNTIME_DIR=" + desktop->runtime,
                       "DBUS_SESSION_BUS_ADDRESS=" + desktop->ipc, "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
@@ -335,24 +342,12 @@ void nested_press(Desktop* desktop, const char* key, bool alt) {
 // across rows and down columns), which the title bar libdecor draws does not share.
 
 StartResult mutter_start(Desktop* desktop, std::string* why) {
-    char dir[] = "/tmp/treeview_mutter_XXXXXX";
-    if (mkdtemp(dir) == nullptr) return FAILED;
-    desktop->runtime = dir;
-    desktop->socket = "treeview-mutter";
-    if (!xsession_start(&desktop->x)) return FAILED;
+    if (!nested_desktop_start(desktop, "mutter", why)) return FAILED;
     // Its full-screen key (none by default), in a settings file of its own.
     const std::string settings = desktop->runtime + "/config/glib-2.0/settings";
     if (std::system(("mkdir -p " + shell_word(settings)).c_str()) != 0) return FAILED;
     std::ofstream(settings + "/keyfile")
         << "[org/gnome/desktop/wm/keybindings]\ntoggle-fullscreen=['<Super>f']\n";
-    const std::string bus = desktop->runtime + "/bus";
-    desktop->ipc = "unix:path=" + bus;
-    if (!child_start(&desktop->bus, "dbus-daemon", {},
-                     {"--session", "--nofork", "--address=" + desktop->ipc}) ||
-        !wait_for_file(bus, 10.0)) {
-        *why = "its D-Bus did not start: " + child_stderr(&desktop->bus);
-        return FAILED;
-    }
     const std::string output = std::to_string(OUTPUT_WIDTH) + "x" + std::to_string(OUTPUT_HEIGHT);
     if (!child_start(
             &desktop->compositor, "mutter",

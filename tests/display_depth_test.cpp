@@ -101,13 +101,9 @@ TEST_P(DisplayDepth, OpensDrawsItsColoursAndEndsOnItsKey) {
             << "the window shows none of the first frames; its channel bits " << shot.bits[0] << " "
             << shot.bits[1] << " " << shot.bits[2];
     } else {
-        // A few tries: on a full machine, and under the sanitizers, the first copy can come late.
-        int frame = 0;
-        for (int attempt = 0; attempt < 10 && frame == 0; attempt++) {
-            pause_for(attempt == 0 ? 1.0 : 0.4);
-            frame = frozen_frame(child.pid, session.display, window, 5000);
-        }
-        EXPECT_GT(frame, 0) << "the window shows no frame's canvas in the colours of its depth (10 tries)";
+        pause_for(1.0);
+        EXPECT_GT(frozen_frame(child.pid, session.display, window, 5000), 0)
+            << "the window shows no frame's canvas in the colours of its depth";
     }
     send_key(session.display, window, c.gl ? XK_Escape : XK_a);
     const int status = child_wait(&child, 20.0);

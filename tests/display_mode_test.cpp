@@ -128,20 +128,26 @@ TEST_P(SwitchTwice, ModeChangesAndTheWindowComesBackWhereItWas) {
 INSTANTIATE_TEST_SUITE_P(Managers, SwitchTwice, ::testing::Values(OPENBOX, XFWM4, NO_MANAGER),
                          [](const ::testing::TestParamInfo<Manager>& info) { return info.param.name; });
 
-class EndingSignal : public FullScreen, public ::testing::WithParamInterface<int> {};
+class EndingSignal : public FullScreen, public ::testing::WithParamInterface<int> {
+protected:
+    // Full screen through Alt+Enter, then the signal: the mode goes back, the process ends by it.
+    void expect_mode_back_then_signal() {
+        alt_enter();
+        ASSERT_TRUE(mode_becomes(session.display, "1200x700", 10.0)) << current_mode(session.display);
+        pause_for(0.5);
+        ASSERT_EQ(kill(viewer.pid, GetParam()), 0);
+        const int status = child_wait(&viewer, 20.0);
+        ASSERT_NE(status, -1) << "still running after the signal";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam())
+            << "status " << status << ": " << child_report(&viewer);
+        EXPECT_EQ(current_mode(session.display), "1920x1080") << "the mode stayed changed";
+    }
+};
 
 TEST_P(EndingSignal, PutsTheModeBackThenEndsAsTheSignal) {
     start(OPENBOX);
     if (IsSkipped() || HasFatalFailure()) return;
-    alt_enter();
-    ASSERT_TRUE(mode_becomes(session.display, "1200x700", 10.0)) << current_mode(session.display);
-    pause_for(0.5);
-    ASSERT_EQ(kill(viewer.pid, GetParam()), 0);
-    const int status = child_wait(&viewer, 20.0);
-    ASSERT_NE(status, -1) << "still running after the signal";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam())
-        << "status " << status << ": " << child_report(&viewer);
-    EXPECT_EQ(current_mode(session.display), "1920x1080") << "the mode stayed changed";
+    expect_mode_back_then_signal();
 }
 
 // The host's GDI mode with full screen allowed (a program of gdi_host_end_tests): its window
@@ -149,15 +155,7 @@ TEST_P(EndingSignal, PutsTheModeBackThenEndsAsTheSignal) {
 TEST_P(EndingSignal, GdiModePutsTheModeBackThenEndsAsTheSignal) {
     start(OPENBOX, TREEVIEW_GDI_HOST_PROGRAM, {"full-screen"});
     if (IsSkipped() || HasFatalFailure()) return;
-    alt_enter();
-    ASSERT_TRUE(mode_becomes(session.display, "1200x700", 10.0)) << current_mode(session.display);
-    pause_for(0.5);
-    ASSERT_EQ(kill(viewer.pid, GetParam()), 0);
-    const int status = child_wait(&viewer, 20.0);
-    ASSERT_NE(status, -1) << "still running after the signal";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam())
-        << "status " << status << ": " << child_stderr(&viewer);
-    EXPECT_EQ(current_mode(session.display), "1920x1080") << "the mode stayed changed";
+    expect_mode_back_then_signal();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),

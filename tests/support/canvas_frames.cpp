@@ -1,6 +1,7 @@
 #include "support/canvas_frames.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -30,9 +31,16 @@ int matching_frame(const Pixels& shot, int frames) {
 }
 
 int frozen_frame(pid_t pid, Display* display, Window window, int frames) {
-    kill(pid, SIGSTOP);
-    const Pixels shot = grab_window(display, window);
-    kill(pid, SIGCONT);
-    if (shot.width != GDI_WINDOW_WIDTH || shot.height != GDI_WINDOW_HEIGHT) return 0;
-    return matching_frame(shot, frames);
+    // A few looks, a quarter of a second apart: on a full machine (and under the sanitizers) the
+    // first copy into a new or uncovered window can come late. A wrong picture stays wrong.
+    for (int look = 0; look < 8; look++) {
+        if (look > 0) usleep(250000);
+        kill(pid, SIGSTOP);
+        const Pixels shot = grab_window(display, window);
+        kill(pid, SIGCONT);
+        if (shot.width != GDI_WINDOW_WIDTH || shot.height != GDI_WINDOW_HEIGHT) continue;
+        const int frame = matching_frame(shot, frames);
+        if (frame > 0) return frame;
+    }
+    return 0;
 }

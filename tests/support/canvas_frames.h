@@ -9,5 +9,6 @@
 int matching_frame(const Pixels& shot, int frames);
 
 // Freezes the program (SIGSTOP), reads its window, lets it go on, and finds the frame shown among
-// the first `frames`; 0 when the window is not 1200 x 700 or shows no frame's canvas.
+// the first `frames`; 0 when, in eight looks over two seconds, the window is not 1200 x 700 or
+// shows no frame's canvas.
 int frozen_frame(pid_t pid, Display* display, Window window, int frames);
