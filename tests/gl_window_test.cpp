@@ -4,6 +4,7 @@
 
 #include <X11/keysym.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -194,12 +195,19 @@ TEST_F(GlWindow, ZinkOnLavapipeKeepsItsMemoryAndEndsPromptlyOnEscape) {
 TEST(GlNoRenderer, EmptyIndirectContextIsReportedAsNoRenderer) {
     XSession indirect = {};
     ASSERT_TRUE(xsession_start(&indirect, {"+extension", "GLX", "+iglx"}));
+    XCloseDisplay(indirect.display);  // the test's own connection would not outlive a server crash
+    indirect.display = nullptr;
     const std::string text = expect_window_failure(
         TREEVIEW_GL_PATH,
         {"DISPLAY=" + indirect.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "LIBGL_ALWAYS_INDIRECT=1",
          // Mesa's fault there, not ours (asan.supp)
          std::string("ASAN_OPTIONS=detect_leaks=0:suppressions=") + TREEVIEW_ASAN_SUPPRESSIONS});
+    // Some X servers (Debian 13's Xvfb with Mesa 25) end themselves on the indirect context instead:
+    // the program then reports the lost display, and there is no empty context to see here.
+    const bool server_ended = waitpid(indirect.server_pid, nullptr, WNOHANG) == indirect.server_pid;
+    if (server_ended) indirect.server_pid = 0;
     xsession_stop(&indirect);
+    if (server_ended) GTEST_SKIP() << "the X server ended on the indirect context; the program said: " << text;
     EXPECT_EQ(text,
               "treeview_gl: cannot open an OpenGL window: no working OpenGL renderer (the context names no "
               "vendor, renderer or version)\n");
