@@ -135,10 +135,17 @@ TEST_P(Reliability, EndsWithStatusOneWhenTheDisplayGoesAwayWhileItStarts) {
                               << child_report(&child);
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status << ": " << child_stderr(&child);
         EXPECT_EQ(WEXITSTATUS(status), 1);
+        // The program's own last word, once; lines before it may be the OpenGL driver's (Mesa 25 says
+        // "glx: failed to create drisw screen" on the broken connection), but never Xlib's own.
         const std::string text = child_stderr(&child);
+        const size_t last_start = text.size() < 2 ? 0 : text.rfind('\n', text.size() - 2) + 1;
+        const std::string last = text.substr(last_start);
         const std::string lost = name + ": the display " + own.display_name + " went away\n";
         const std::string cannot_open = name + ": cannot open ";
-        EXPECT_TRUE(text == lost || (text.rfind(cannot_open, 0) == 0 && text.find('\n') == text.size() - 1))
+        EXPECT_TRUE((last == lost || last.rfind(cannot_open, 0) == 0) && !text.empty() &&
+                    text.back() == '\n' && text.find(name + ": ") == last_start &&
+                    text.find("X connection to") == std::string::npos &&
+                    text.find("XIO") == std::string::npos)
             << text;
         child_kill(&child);
     }
