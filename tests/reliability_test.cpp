@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <string>
 
 XSession session;
@@ -111,6 +112,20 @@ std::string two_cores() {
     return cores;
 }
 
+// A server on a display number of its own, far above those that servers asking for the first
+// free number take: once it has ended, a program still on its way there cannot reach another
+// test's new server under the same number instead (which would keep it running for good).
+bool start_server_on_a_number_of_its_own(XSession* session) {
+    std::random_device seed;
+    std::uniform_int_distribution<int> number(1000, 30000);
+    for (int attempt = 0; attempt < 10; attempt++) {
+        std::string display = ":";
+        display += std::to_string(number(seed));
+        if (xsession_start(session, {display, "+extension", "GLX"})) return true;
+    }
+    return false;
+}
+
 TEST_P(Reliability, EndsWithStatusOneWhenTheDisplayGoesAwayWhileItStarts) {
     const std::string name = GetParam().name;
     const std::string cores = two_cores();
@@ -120,7 +135,7 @@ TEST_P(Reliability, EndsWithStatusOneWhenTheDisplayGoesAwayWhileItStarts) {
         SCOPED_TRACE("run " + std::to_string(run) + ", the server told to end " + std::to_string(delay_ms) +
                      " ms after the start");
         XSession own = {};
-        ASSERT_TRUE(xsession_start(&own));
+        ASSERT_TRUE(start_server_on_a_number_of_its_own(&own));
         XCloseDisplay(own.display);  // the test's own connection plays no part
         own.display = nullptr;
         ASSERT_TRUE(child_start(&child, "taskset",
