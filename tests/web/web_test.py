@@ -227,6 +227,9 @@ def watch_captions(browser, server, page, seconds):
     while time.time() - start < seconds:
         caption, title = browser.evaluate(
             "[document.getElementById('caption').textContent, document.title]")
+        if not caption:  # the program has not started yet: the tab has the page's own name
+            time.sleep(0.05)
+            continue
         if " ".join(caption.split()) != title:
             fail("%s: the tab's title %r is not the caption %r" % (page, title, caption))
         if not seen or seen[-1] != caption:
