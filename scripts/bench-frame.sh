@@ -29,7 +29,9 @@ case "$mode" in
        targets=(treeview_gdi) key=space ;;
   *)   echo "usage: $0 [gl|gdi] [ROUNDS] [SECONDS]" >&2; exit 2 ;;
 esac
+[[ "$rounds" =~ ^[1-9][0-9]*$ && "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [gl|gdi] [ROUNDS] [SECONDS]" >&2; exit 2; }
 if [[ -n "${BENCH_EXTRA:-}" ]]; then names+=("${BENCH_EXTRA%%=*}"); commands+=("${BENCH_EXTRA#*=}"); fi
+scripts/install-deps.sh test
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target "${targets[@]}" >/dev/null
 
@@ -61,8 +63,13 @@ measure() {
   local name=$1 command=$2
   $command >/dev/null 2>&1 &
   pid=$!
-  local window
-  window=$(window_of "$pid")
+  local window=
+  # A start can take long on a loaded machine: up to two minutes while the program runs.
+  for _ in 1 2 3 4; do
+    window=$(window_of "$pid")
+    [[ -n "$window" ]] && break
+    kill -0 "$pid" 2>/dev/null || break
+  done
   [[ -n "$window" ]] || { echo "$name: no window" >&2; exit 1; }
   local seen=0 frames=0 start_time= start_file="$out/start" end_file="$out/end" end_time=
   while read -r line; do
@@ -116,8 +123,8 @@ awk -v tick="$tick" -v mode="$mode" '
     round = $1; name = $2; frames = $3; secs = $4
     if (!(name in seen)) { seen[name] = 1; order[++sides] = name }
     fault = $5 / frames; cpu = 1000 * $6 / tick / frames; all = 1000 * $7 / tick / frames; fps = frames / secs
-    printf "round %d %-14s %6d frames %8.1f faults/frame %7.1f ms main CPU/frame %7.1f ms all CPU/frame %6.2f FPS\n",
-           round, name, frames, fault, cpu, all, fps
+    printf "round %d %-14s %5d frames %8d faults %8.1f faults/frame %7.1f ms main CPU/frame %7.1f ms all CPU/frame %6.2f FPS\n",
+           round, name, frames, $5, fault, cpu, all, fps
     if (mode == "gdi") {
       for (i = 8; i <= NF; i++) {
         split($i, part, ":")
