@@ -58,7 +58,7 @@ task_counts() {
 }
 
 # Runs side $1 once and appends one line to $results: "name frames seconds faults main_ticks process_ticks
-# [tid_index:ticks:faults ...]", the threads numbered in the order they were made.
+# [thread:ticks:faults ...]", the threads numbered in the order they were made (the main one first).
 measure() {
   local name=$1 command=$2
   $command >/dev/null 2>&1 &
@@ -91,18 +91,18 @@ measure() {
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+  local main=$pid
   pid=
   (( frames > 0 )) || { echo "$name: no caption counted (did it end early?)" >&2; exit 1; }
-  awk -v round="$round" -v name="$name" -v frames="$frames" -v t0="$start_time" -v t1="$end_time" '
+  awk -v round="$round" -v name="$name" -v main="$main" -v frames="$frames" -v t0="$start_time" -v t1="$end_time" '
     FNR == 1 { file++ }
     file == 1 { f0[$1] = $2; c0[$1] = $3 + $4; next }
     { tids[++n] = $1; f1[$1] = $2; c1[$1] = $3 + $4 }
     END {
-      first = tids[1]
       line = sprintf("%s %d %.3f", name, frames, t1 - t0)
       faults = 0; ticks = 0
       for (i = 1; i <= n; i++) { t = tids[i]; faults += f1[t] - f0[t]; ticks += c1[t] - c0[t] }
-      line = line sprintf(" %d %d %d", faults, c1[first] - c0[first], ticks)
+      line = line sprintf(" %d %d %d", faults, c1[main] - c0[main], ticks)
       for (i = 1; i <= n; i++) { t = tids[i]; line = line sprintf(" %d:%d:%d", i, c1[t] - c0[t], f1[t] - f0[t]) }
       print round, line
     }' "$start_file" "$end_file" >>"$results"
@@ -126,9 +126,12 @@ awk -v tick="$tick" -v mode="$mode" '
     printf "round %d %-14s %5d frames %8d faults %8.1f faults/frame %7.1f ms main CPU/frame %7.1f ms all CPU/frame %6.2f FPS\n",
            round, name, frames, $5, fault, cpu, all, fps
     if (mode == "gdi") {
+      # treeview_gdi makes its window thread as the window opens, the GDI layer its drawing thread
+      # at the first copy.
+      label[1] = "viewer"; label[2] = "window"; label[3] = "drawing"
       for (i = 8; i <= NF; i++) {
         split($i, part, ":")
-        printf "        thread %d: %7.2f ms CPU/frame %8.1f faults/frame\n", part[1], 1000 * part[2] / tick / frames, part[3] / frames
+        printf "        thread %d %-8s %7.2f ms CPU/frame %8.2f faults/frame\n", part[1], label[part[1]], 1000 * part[2] / tick / frames, part[3] / frames
       }
     }
     sum_fault[name] += fault; sum_cpu[name] += cpu; sum_all[name] += all; sum_fps[name] += fps; n[name]++
@@ -147,6 +150,8 @@ awk -v tick="$tick" -v mode="$mode" '
       printf "%s / %s: main CPU a frame %.3fx, FPS %.3fx (means);", a, b, sum_cpu[a] / sum_cpu[b], sum_fps[a] / sum_fps[b]
       printf " per round FPS"
       for (r = 1; (a, r) in round_fps; r++) printf " %.2fx", round_fps[a, r] / round_fps[b, r]
+      printf ", main CPU"
+      for (r = 1; (a, r) in round_cpu; r++) printf " %.2fx", round_cpu[a, r] / round_cpu[b, r]
       print ""
     }
   }' "$results"
