@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 XSession session;
 
@@ -269,29 +270,35 @@ long next_caption_count(Display* display, Window window, double seconds) {
 }
 
 // The OpenGL driver takes a fresh vertex buffer several times a frame; with glibc's defaults each
-// one is mapped and faulted in page by page (about 2,000 faults a frame on llvmpipe) unless the
-// viewer keeps the heap. treeview_gdi allocates nothing a frame at all. Counted over the frames of
-// four caption windows, from one rewrite to another (each caption counts its window's frames but
-// the one that rewrites it).
+// one is mapped and faulted in page by page (300 to 2,500 faults a frame on llvmpipe) unless the
+// viewer keeps the heap. treeview_gdi allocates nothing a frame at all. Counted per caption window,
+// from one rewrite to the next (each caption counts its window's frames but the one that rewrites
+// it), over five windows; the median window decides, so that the driver's growing into its heap
+// once, early in the sway, does not pass for churn.
 TEST_P(Reliability, FramesFaultInAlmostNoMemory) {
     if (!MEMORY_IS_MEANINGFUL) GTEST_SKIP() << "the sanitizers' allocator maps and faults memory its own way";
     start();
     XSelectInput(session.display, window, PropertyChangeMask);
     const double within = 30.0 * SLOWDOWN;
-    for (int warm_up = 0; warm_up < 2; warm_up++) ASSERT_GE(next_caption_count(session.display, window, within), 0);
-    ASSERT_GE(next_caption_count(session.display, window, within), 0);
-    const long faults_start = process_minor_faults(child.pid);
-    long frames = 0;
-    for (int i = 0; i < 4; i++) {
+    for (int warm_up = 0; warm_up < 3; warm_up++) {
+        ASSERT_GE(next_caption_count(session.display, window, within), 0) << "no caption within " << within << " s";
+    }
+    long faults = process_minor_faults(child.pid);
+    ASSERT_GE(faults, 0);
+    std::vector<double> per_frame;
+    std::ostringstream shown;
+    for (int i = 0; i < 5; i++) {
         const long count = next_caption_count(session.display, window, within);
         ASSERT_GE(count, 0) << "no caption within " << within << " s";
-        frames += count + 1;
+        const long now = process_minor_faults(child.pid);
+        per_frame.push_back(static_cast<double>(now - faults) / static_cast<double>(count + 1));
+        shown << " " << now - faults << "/" << count + 1;
+        faults = now;
     }
-    const long faults = process_minor_faults(child.pid) - faults_start;
     XSelectInput(session.display, window, NoEventMask);
-    std::cout << GetParam().name << ": " << faults << " minor faults in " << frames << " frames\n";
-    ASSERT_GE(faults_start, 0);
-    EXPECT_LT(faults, 50 * frames);
+    std::cout << GetParam().name << ": minor faults/frames per caption window:" << shown.str() << "\n";
+    std::sort(per_frame.begin(), per_frame.end());
+    EXPECT_LT(per_frame[2], 50.0) << shown.str();
     send_key(session.display, window, std::string(GetParam().name) == "treeview_gl" ? XK_Escape : XK_space);
     expect_exit_status(0);
 }
