@@ -281,7 +281,8 @@ TEST_P(Reliability, FramesFaultInAlmostNoMemory) {
     XSelectInput(session.display, window, PropertyChangeMask);
     const double within = 30.0 * SLOWDOWN;
     for (int warm_up = 0; warm_up < 3; warm_up++) {
-        ASSERT_GE(next_caption_count(session.display, window, within), 0) << "no caption within " << within << " s";
+        ASSERT_GE(next_caption_count(session.display, window, within), 0)
+            << "no caption within " << within << " s";
     }
     long faults = process_minor_faults(child.pid);
     ASSERT_GE(faults, 0);
