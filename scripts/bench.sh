@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release tree and runs every benchmark, then prints one table with the ratios.
+# (scripts/bench-frame.sh measures the running programs themselves: faults, CPU and FPS a frame.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test

@@ -14,7 +14,9 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 XSession session;
 
@@ -228,6 +230,78 @@ int caption_changes(Display* display, Window window, double seconds) {
     }
     XSelectInput(display, window, NoEventMask);
     return changes;
+}
+
+// Minor page faults of the whole process so far (field 10 of /proc/PID/stat), or -1.
+long process_minor_faults(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    std::istringstream fields(line.substr(name_end + 2));
+    std::string field;
+    for (int i = 3; i <= 10 && fields >> field; i++) {
+        if (i == 10) return std::stol(field);
+    }
+    return -1;
+}
+
+// The count of the next caption rewrite that carries one ("... FPS: N ..."), or -1 when none comes
+// within `seconds`. Rewrites are property changes: two equal captions in a row are two rewrites.
+long next_caption_count(Display* display, Window window, double seconds) {
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const double end = monotonic_seconds() + seconds;
+    while (monotonic_seconds() < end) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != PropertyNotify || event.xproperty.atom != name) continue;
+            const std::string caption = window_caption(display, window);
+            const size_t at = caption.find("FPS: ");
+            if (at == std::string::npos || at + 5 >= caption.size()) continue;
+            const char digit = caption[at + 5];
+            if (digit < '0' || digit > '9') continue;
+            return std::stol(caption.substr(at + 5));
+        }
+        usleep(2000);
+    }
+    return -1;
+}
+
+// The OpenGL driver takes a fresh vertex buffer several times a frame; with glibc's defaults each
+// one is mapped and faulted in page by page (300 to 2,500 faults a frame on llvmpipe) unless the
+// viewer keeps the heap. treeview_gdi allocates nothing a frame at all. Counted per caption window,
+// from one rewrite to the next (each caption counts its window's frames but the one that rewrites
+// it), over five windows; the median window decides, so that the driver's growing into its heap
+// once, early in the sway, does not pass for churn.
+TEST_P(Reliability, FramesFaultInAlmostNoMemory) {
+    if (!MEMORY_IS_MEANINGFUL) GTEST_SKIP() << "the sanitizers' allocator maps and faults memory its own way";
+    start();
+    XSelectInput(session.display, window, PropertyChangeMask);
+    const double within = 30.0 * SLOWDOWN;
+    for (int warm_up = 0; warm_up < 3; warm_up++) {
+        ASSERT_GE(next_caption_count(session.display, window, within), 0)
+            << "no caption within " << within << " s";
+    }
+    long faults = process_minor_faults(child.pid);
+    ASSERT_GE(faults, 0);
+    std::vector<double> per_frame;
+    std::ostringstream shown;
+    for (int i = 0; i < 5; i++) {
+        const long count = next_caption_count(session.display, window, within);
+        ASSERT_GE(count, 0) << "no caption within " << within << " s";
+        const long now = process_minor_faults(child.pid);
+        per_frame.push_back(static_cast<double>(now - faults) / static_cast<double>(count + 1));
+        shown << " " << now - faults << "/" << count + 1;
+        faults = now;
+    }
+    XSelectInput(session.display, window, NoEventMask);
+    std::cout << GetParam().name << ": minor faults/frames per caption window:" << shown.str() << "\n";
+    std::sort(per_frame.begin(), per_frame.end());
+    EXPECT_LT(per_frame[2], 50.0) << shown.str();
+    send_key(session.display, window, std::string(GetParam().name) == "treeview_gl" ? XK_Escape : XK_space);
+    expect_exit_status(0);
 }
 
 TEST_P(Reliability, LongRunStaysFlat) {
