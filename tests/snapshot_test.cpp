@@ -496,6 +496,46 @@ TEST(SnapshotOutput, StandardOutputInEveryForm) {
     rmdir(dir.c_str());
 }
 
+// Standard output a file the shell opened: a path naming that file (by /dev/stdout, /dev/fd/1 or
+// its own name) is written at the shell's offset, so what the shell wrote before and after stays,
+// and >> appends.
+TEST(SnapshotOutput, AFileTheShellOpenedKeepsWhatComesBeforeAndAfter) {
+    const std::string dir = temporary_dir();
+    const std::string picture = run_snapshot({"gdi", "1", "-"}).out;
+    ASSERT_TRUE(is_png(picture));
+    const std::string file = dir + "/f";
+    const std::string snapshot = std::string(TREEVIEW_SNAPSHOT_PATH) + " gdi 1 ";
+    struct Case {
+        const char* before;  // the file's text before the command, if any
+        std::string command;
+        std::string expected;
+    } cases[] = {
+        {nullptr, "{ echo header; " + snapshot + "/dev/stdout; } > " + file, "header\n" + picture},
+        {"old\n", "{ " + snapshot + "/dev/stdout; } >> " + file, "old\n" + picture},
+        {nullptr, "{ " + snapshot + "/dev/stdout; echo trailer; } > " + file, picture + "trailer\n"},
+        {"old\n", "{ echo header; " + snapshot + "/dev/fd/1; echo trailer; } >> " + file,
+         "old\nheader\n" + picture + "trailer\n"},
+        {nullptr, "{ echo header; " + snapshot + file + "; echo trailer; } > " + file,
+         "header\n" + picture + "trailer\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        unlink(file.c_str());
+        if (c.before != nullptr) {
+            FILE* f = std::fopen(file.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs(c.before, f);
+            std::fclose(f);
+        }
+        EXPECT_EQ(std::system(c.command.c_str()), 0);
+        const std::string written = file_text(file);
+        EXPECT_TRUE(written == c.expected) << written.size() << " bytes, " << c.expected.size() << " expected";
+        EXPECT_EQ(files_in(dir), std::vector<std::string>{"f"});
+    }
+    unlink(file.c_str());
+    rmdir(dir.c_str());
+}
+
 // Standard output closed or open only for reading: one line and status 2 before any drawing.
 TEST(SnapshotOutput, UnwritableStandardOutputIsStatusTwo) {
     const int read_only = open("/dev/null", O_RDONLY | O_CLOEXEC);
