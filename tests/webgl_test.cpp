@@ -3,6 +3,7 @@
 // handed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -212,6 +213,41 @@ TEST(WebGlStandIn, AStateChangeBetweenPrimitivesStartsAnotherDraw) {
     EXPECT_EQ(executed.commands[2].count, 6u);
     EXPECT_FALSE(executed.commands[2].state.depth_test);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A frame with nothing for WebGL (only points, lines, polygons of no area) still ends at glFlush:
+// the next frame starts a recording of its own, so 10,000 such frames keep one frame's vertices.
+TEST(WebGlStandIn, AFrameWithNothingToDrawStillEndsTheRecording) {
+    glFlush();
+    const int handed = executions;
+    size_t capacity = 0;
+    for (int frame = 0; frame < 10000; frame++) {
+        glBegin(frame % 2 == 0 ? GL_LINES : GL_POINTS);
+        for (int i = 0; i < 4; i++) glVertex2f(static_cast<float>(frame), static_cast<float>(i));
+        glEnd();
+        glBegin(GL_POLYGON);
+        glVertex2f(0, 0);
+        glVertex2f(1, 1);
+        glEnd();
+        glFlush();
+        if (frame == 1) capacity = gl_recording.vertices.capacity();
+    }
+    EXPECT_EQ(executions, handed) << "nothing to draw, nothing handed over";
+    EXPECT_EQ(gl_recording.vertices.size(), 6u);
+    EXPECT_EQ(gl_recording.primitives.size(), 2u);
+    EXPECT_EQ(gl_recording.vertices.capacity(), capacity) << "storage grew past one frame";
+    // The listing is the last frame's: its points, then its two-vertex polygon.
+    const std::string listing = webgl_primitive_listing();
+    EXPECT_EQ(listing.substr(0, listing.find(' ')), "0");
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 2);
+    EXPECT_EQ(gl_recording.vertices[0].x, 9999.0f);
+    // A frame that draws after them has only its own primitives.
+    glClear(GL_COLOR_BUFFER_BIT);
+    quad(0, 10, 10, true);
+    glFlush();
+    EXPECT_EQ(executions, handed + 1);
+    EXPECT_EQ(executed.vertices.size(), 5u);
+    EXPECT_EQ(executed.primitives.size(), 1u);
 }
 
 struct ModeCase {
