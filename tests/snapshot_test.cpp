@@ -572,6 +572,27 @@ TEST(SnapshotOutput, TheLongestFileNameIsWritten) {
     rmdir(dir.c_str());
 }
 
+// A folder on a tmpfs of its own (not the file system of /tmp or the working folder): the
+// temporary is made beside the picture, so the rename never crosses file systems.
+TEST(SnapshotOutput, AFolderOnATmpfsOfItsOwnIsWritten) {
+    struct stat shm, tmp, here;
+    if (stat("/dev/shm", &shm) != 0 || stat("/tmp", &tmp) != 0 || stat(".", &here) != 0 ||
+        shm.st_dev == tmp.st_dev || shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no /dev/shm on a file system apart from /tmp's and the working folder's";
+    char folder[] = "/dev/shm/treeview_snapshot_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr) << std::strerror(errno);
+    const std::string dir = folder;
+    const std::string path = dir + "/tree.png";
+    for (const char* frame : {"2", "3"}) {  // a new picture, then one replacing it
+        const SnapshotRun run = run_snapshot({"gdi", frame, path});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(is_png(file_text(path)));
+    }
+    EXPECT_EQ(files_in(dir), std::vector<std::string>{"tree.png"});
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
 // Frame 1,000,000 of each viewer starts from the clock the loop of additions gives after 999,999
 // frames (computed once that way): the squares are that clock's frame.
 TEST(SnapshotSquares, FrameOneMillionStartsFromTheLoopsClock) {
