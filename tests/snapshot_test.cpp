@@ -37,9 +37,9 @@ SnapshotRun run_snapshot(const std::vector<std::string>& args, const std::vector
     for (const std::string& e : env) command += e + " ";
     command += TREEVIEW_SNAPSHOT_PATH;
     for (const std::string& a : args) command += " '" + a + "'";
-    char err_path[] = "/tmp/treeview_snapshot_err_XXXXXX";
-    close(mkstemp(err_path));
-    command += std::string(" 2>") + err_path;
+    std::string err_path = temporary_folder() + "/treeview_snapshot_err_XXXXXX";
+    close(mkstemp(err_path.data()));
+    command += " 2>" + err_path;
     SnapshotRun run = {-1, "", ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -48,11 +48,11 @@ SnapshotRun run_snapshot(const std::vector<std::string>& args, const std::vector
     while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    FILE* err = std::fopen(err_path, "r");
+    FILE* err = std::fopen(err_path.c_str(), "r");
     while (err != nullptr && (got = std::fread(buffer, 1, sizeof buffer, err)) > 0)
         run.err.append(buffer, got);
     if (err != nullptr) std::fclose(err);
-    unlink(err_path);
+    unlink(err_path.c_str());
     return run;
 }
 
@@ -129,8 +129,8 @@ TEST(SnapshotSquares, AgreeWithTheTablesAndTheGenerator) {
 // ---- the GDI picture -------------------------------------------------------------------------
 
 std::string temporary_dir() {
-    char path[] = "/tmp/treeview_snapshot_XXXXXX";
-    return mkdtemp(path);
+    std::string path = temporary_folder() + "/treeview_snapshot_XXXXXX";
+    return mkdtemp(path.data());
 }
 
 std::vector<std::string> files_in(const std::string& dir) {
@@ -406,8 +406,8 @@ TEST(SnapshotOutput, LinksAreWrittenThroughAndFilesKeepTheirMode) {
 // The program with its standard output on fd (closed for -1) and its standard error into a file:
 // the exit status.
 int run_with_output(const std::vector<std::string>& args, int fd, std::string* err) {
-    char err_path[] = "/tmp/treeview_snapshot_err_XXXXXX";
-    close(mkstemp(err_path));
+    std::string err_path = temporary_folder() + "/treeview_snapshot_err_XXXXXX";
+    close(mkstemp(err_path.data()));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (fd >= 0) {
@@ -415,7 +415,7 @@ int run_with_output(const std::vector<std::string>& args, int fd, std::string* e
     } else {
         posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
     }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path, O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_TRUNC, 0);
     std::vector<char*> argv = {const_cast<char*>(TREEVIEW_SNAPSHOT_PATH)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -424,8 +424,8 @@ int run_with_output(const std::vector<std::string>& args, int fd, std::string* e
     posix_spawn_file_actions_destroy(&actions);
     int status = -1;
     if (spawned == 0) waitpid(pid, &status, 0);
-    *err = file_text(err_path);
-    unlink(err_path);
+    *err = file_text(err_path.c_str());
+    unlink(err_path.c_str());
     return spawned == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -572,13 +572,13 @@ TEST(SnapshotOutput, TheLongestFileNameIsWritten) {
     rmdir(dir.c_str());
 }
 
-// A folder on a tmpfs of its own (not the file system of /tmp or the working folder): the
+// A folder on a tmpfs of its own (not the file system of /tmp, TMPDIR or the working folder): the
 // temporary is made beside the picture, so the rename never crosses file systems.
 TEST(SnapshotOutput, AFolderOnATmpfsOfItsOwnIsWritten) {
-    struct stat shm, tmp, here;
-    if (stat("/dev/shm", &shm) != 0 || stat("/tmp", &tmp) != 0 || stat(".", &here) != 0 ||
-        shm.st_dev == tmp.st_dev || shm.st_dev == here.st_dev)
-        GTEST_SKIP() << "no /dev/shm on a file system apart from /tmp's and the working folder's";
+    struct stat shm, tmp, scratch, here;
+    if (stat("/dev/shm", &shm) != 0 || stat("/tmp", &tmp) != 0 || stat(temporary_folder().c_str(), &scratch) != 0 ||
+        stat(".", &here) != 0 || shm.st_dev == tmp.st_dev || shm.st_dev == scratch.st_dev || shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no /dev/shm on a file system apart from /tmp's, TMPDIR's and the working folder's";
     char folder[] = "/dev/shm/treeview_snapshot_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr) << std::strerror(errno);
     const std::string dir = folder;
