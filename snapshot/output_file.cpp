@@ -86,7 +86,8 @@ bool output_writable(const char* path, char* why, size_t why_size) {
     struct stat info;
     const bool exists = stat(path, &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) return say(why, why_size, path, EISDIR);
-    if (exists && is_standard_output(info)) return standard_output_writable() || say(why, why_size, path, errno);
+    if (exists && is_standard_output(info))
+        return standard_output_writable() || say(why, why_size, path, errno);
     if (exists && !S_ISREG(info.st_mode)) return access(path, W_OK) == 0 || say(why, why_size, path, errno);
     std::string target;
     if (!follow_links(path, &target)) return say(why, why_size, path, errno);

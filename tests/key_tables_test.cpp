@@ -50,13 +50,26 @@ std::string upper(std::string text) {
 // the key's place on a US keyboard (USB HID usages).
 std::string sdl_name_of(const std::string& code) {
     static const std::map<std::string, std::string> OTHER_NAMES = {
-        {"Equal", "EQUALS"},          {"BracketLeft", "LEFTBRACKET"},  {"BracketRight", "RIGHTBRACKET"},
-        {"Enter", "RETURN"},          {"Quote", "APOSTROPHE"},         {"Backquote", "GRAVE"},
-        {"ControlLeft", "LCTRL"},     {"ControlRight", "RCTRL"},       {"ShiftLeft", "LSHIFT"},
-        {"ShiftRight", "RSHIFT"},     {"AltLeft", "LALT"},             {"AltRight", "RALT"},
-        {"MetaLeft", "LGUI"},         {"MetaRight", "RGUI"},           {"ContextMenu", "APPLICATION"},
-        {"NumLock", "NUMLOCKCLEAR"},  {"IntlBackslash", "NONUSBACKSLASH"},
-        {"NumpadSubtract", "KP_MINUS"}, {"NumpadAdd", "KP_PLUS"},      {"NumpadDecimal", "KP_PERIOD"},
+        {"Equal", "EQUALS"},
+        {"BracketLeft", "LEFTBRACKET"},
+        {"BracketRight", "RIGHTBRACKET"},
+        {"Enter", "RETURN"},
+        {"Quote", "APOSTROPHE"},
+        {"Backquote", "GRAVE"},
+        {"ControlLeft", "LCTRL"},
+        {"ControlRight", "RCTRL"},
+        {"ShiftLeft", "LSHIFT"},
+        {"ShiftRight", "RSHIFT"},
+        {"AltLeft", "LALT"},
+        {"AltRight", "RALT"},
+        {"MetaLeft", "LGUI"},
+        {"MetaRight", "RGUI"},
+        {"ContextMenu", "APPLICATION"},
+        {"NumLock", "NUMLOCKCLEAR"},
+        {"IntlBackslash", "NONUSBACKSLASH"},
+        {"NumpadSubtract", "KP_MINUS"},
+        {"NumpadAdd", "KP_PLUS"},
+        {"NumpadDecimal", "KP_PERIOD"},
     };
     const auto other = OTHER_NAMES.find(code);
     if (other != OTHER_NAMES.end()) return other->second;

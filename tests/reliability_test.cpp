@@ -192,7 +192,8 @@ bool proxy_start(DisplayProxy* proxy, const std::string& server_display) {
                 address.sun_family = AF_UNIX;
                 std::memcpy(address.sun_path, proxy->server_socket.data(), proxy->server_socket.size());
                 const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                if (client >= 0 && connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                if (client >= 0 &&
+                    connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
                     if (proxy->refusing.load()) shutdown(client, SHUT_RD);
                     proxy->pairs.push_back({client, server});
                 } else {
@@ -206,7 +207,8 @@ bool proxy_start(DisplayProxy* proxy, const std::string& server_display) {
                     if (fds[i + side].fd < 0 || fds[i + side].revents == 0) continue;
                     const ssize_t got = read(fds[i + side].fd, buffer, sizeof buffer);
                     if (got <= 0 && side == 0 && proxy->refusing.load()) continue;  // our own shutdown
-                    if (got <= 0 || send(pair[1 - side], buffer, static_cast<size_t>(got), MSG_NOSIGNAL) != got) {
+                    if (got <= 0 ||
+                        send(pair[1 - side], buffer, static_cast<size_t>(got), MSG_NOSIGNAL) != got) {
                         // Either side gone: the other is told by its end of file.
                         shutdown(pair[0], SHUT_RDWR);
                         shutdown(pair[1], SHUT_RDWR);
@@ -253,12 +255,15 @@ TEST_P(Reliability, AWriteIntoAClosedConnectionIsTheLostDisplay) {
     xsession_stop(&own);
     ASSERT_TRUE(shown) << text;
     ASSERT_NE(status, -1) << "still running after its connection refused writes: " << text;
-    ASSERT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
-                                                           : "status " + std::to_string(status))
+    ASSERT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status)
+                                           ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                           : "status " + std::to_string(status))
                                    << ": " << text;
     EXPECT_EQ(WEXITSTATUS(status), 1) << text;
-    const std::string lost = std::string(GetParam().name) + ": the display " + proxy.display_name + " went away\n";
-    EXPECT_TRUE(err.size() >= lost.size() && err.compare(err.size() - lost.size(), lost.size(), lost) == 0) << err;
+    const std::string lost =
+        std::string(GetParam().name) + ": the display " + proxy.display_name + " went away\n";
+    EXPECT_TRUE(err.size() >= lost.size() && err.compare(err.size() - lost.size(), lost.size(), lost) == 0)
+        << err;
 }
 
 TEST_P(Reliability, EndsWithStatusOneWhenTheDisplayGoesAwayWhileItStarts) {

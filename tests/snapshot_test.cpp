@@ -529,7 +529,8 @@ TEST(SnapshotOutput, AFileTheShellOpenedKeepsWhatComesBeforeAndAfter) {
         }
         EXPECT_EQ(std::system(c.command.c_str()), 0);
         const std::string written = file_text(file);
-        EXPECT_TRUE(written == c.expected) << written.size() << " bytes, " << c.expected.size() << " expected";
+        EXPECT_TRUE(written == c.expected)
+            << written.size() << " bytes, " << c.expected.size() << " expected";
         EXPECT_EQ(files_in(dir), std::vector<std::string>{"f"});
     }
     unlink(file.c_str());
@@ -576,8 +577,9 @@ TEST(SnapshotOutput, TheLongestFileNameIsWritten) {
 // temporary is made beside the picture, so the rename never crosses file systems.
 TEST(SnapshotOutput, AFolderOnATmpfsOfItsOwnIsWritten) {
     struct stat shm, tmp, scratch, here;
-    if (stat("/dev/shm", &shm) != 0 || stat("/tmp", &tmp) != 0 || stat(temporary_folder().c_str(), &scratch) != 0 ||
-        stat(".", &here) != 0 || shm.st_dev == tmp.st_dev || shm.st_dev == scratch.st_dev || shm.st_dev == here.st_dev)
+    if (stat("/dev/shm", &shm) != 0 || stat("/tmp", &tmp) != 0 ||
+        stat(temporary_folder().c_str(), &scratch) != 0 || stat(".", &here) != 0 ||
+        shm.st_dev == tmp.st_dev || shm.st_dev == scratch.st_dev || shm.st_dev == here.st_dev)
         GTEST_SKIP() << "no /dev/shm on a file system apart from /tmp's, TMPDIR's and the working folder's";
     char folder[] = "/dev/shm/treeview_snapshot_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr) << std::strerror(errno);
