@@ -1,7 +1,7 @@
 // output_file.cpp - treeview_snapshot's output argument on POSIX systems: regular files replaced
 // atomically with their mode kept, symbolic links followed, devices, FIFOs and sockets written in
-// place, "-" (and a path naming standard output, /dev/stdout or /dev/fd/1, when that is no
-// regular file) written to descriptor 1 as it is; every write error reported.
+// place, "-" (and a path naming what descriptor 1 already holds, /dev/stdout or /dev/fd/1 among
+// them, whatever its type) written to descriptor 1 as it is; every write error reported.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,7 +56,9 @@ static bool write_all(int fd, const uint8_t* bytes, size_t size) {
 }
 
 // Whether info is the open file descriptor 1 holds (as for /dev/stdout, /dev/fd/1 and links to
-// them): a pipe or a socket cannot be opened again by name, so it is written through descriptor 1.
+// them): a pipe or a socket cannot be opened again by name, and a regular file must be written at
+// descriptor 1's offset (after what the shell wrote before, appending under >>) and stay the file
+// the shell goes on writing, so it is written through descriptor 1.
 static bool is_standard_output(const struct stat& info) {
     struct stat out;
     return fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == info.st_dev && out.st_ino == info.st_ino;
@@ -84,10 +86,9 @@ bool output_writable(const char* path, char* why, size_t why_size) {
     struct stat info;
     const bool exists = stat(path, &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) return say(why, why_size, path, EISDIR);
-    if (exists && !S_ISREG(info.st_mode)) {
-        if (is_standard_output(info)) return standard_output_writable() || say(why, why_size, path, errno);
-        return access(path, W_OK) == 0 || say(why, why_size, path, errno);
-    }
+    if (exists && is_standard_output(info))
+        return standard_output_writable() || say(why, why_size, path, errno);
+    if (exists && !S_ISREG(info.st_mode)) return access(path, W_OK) == 0 || say(why, why_size, path, errno);
     std::string target;
     if (!follow_links(path, &target)) return say(why, why_size, path, errno);
     std::string probe = temporary_beside(target);
@@ -105,10 +106,10 @@ bool write_output(const char* path, const uint8_t* bytes, size_t size, char* why
     struct stat info;
     const bool exists = stat(path, &info) == 0;  // through every link, /proc's own among them
     if (exists && S_ISDIR(info.st_mode)) return say(why, why_size, path, EISDIR);
+    if (exists && is_standard_output(info))
+        return write_all(STDOUT_FILENO, bytes, size) || say(why, why_size, path, errno);
 
     if (exists && !S_ISREG(info.st_mode)) {  // a device, a FIFO, a socket: nothing to rename over it
-        if (is_standard_output(info))
-            return write_all(STDOUT_FILENO, bytes, size) || say(why, why_size, path, errno);
         const int fd = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) return say(why, why_size, path, errno);
         const bool written = write_all(fd, bytes, size);

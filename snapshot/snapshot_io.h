@@ -23,8 +23,8 @@ bool output_writable(const char* path, char* why, size_t why_size);
 // The bytes to path. A regular file (or none yet) is replaced atomically: written under a short
 // temporary name in its folder and renamed, keeping an existing file's mode; nothing is left
 // behind on failure. Symbolic links are followed and stay links. A path that is neither (a
-// device, a FIFO, a socket) is written in place; "-", or a path naming standard output when that
-// is no regular file (/dev/stdout into a pipe), goes to descriptor 1. Every write error (no
+// device, a FIFO, a socket) is written in place; "-", or a path naming what descriptor 1 holds
+// (/dev/stdout into a pipe or a file the shell opened), goes to descriptor 1. Every write error (no
 // space, I/O, a short write, a failed close) is false with the reason in why.
 bool write_output(const char* path, const uint8_t* bytes, size_t size, char* why, size_t why_size);
 

@@ -36,7 +36,8 @@ const DepthCase DEPTH_CASES[] = {
 // The first of treeview_gl's frames 1 to `frames` that treeview_snapshot draws as the shot shows
 // it (reduced to the shot's channel bits), or 0.
 int matching_gl_frame(const Pixels& shot, int frames) {
-    char dir[] = "/tmp/depth_test_XXXXXX";
+    std::string dir_path = temporary_folder() + "/depth_test_XXXXXX";
+    char* dir = dir_path.data();
     if (mkdtemp(dir) == nullptr) return 0;
     int found = 0;
     for (int frame = 1; frame <= frames && found == 0; frame++) {

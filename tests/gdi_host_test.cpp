@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -95,6 +96,23 @@ void run() {
         caption = window_caption(session.display, window);
     }
     CHECK(caption == "caf\xc3\xa9 \xe2\x82\xac", "caption '%s'", caption.c_str());
+
+    // With no copies coming, a caption change wakes the window thread: it shows within 100 ms,
+    // not at the idle pass a second later. Each set as soon as the one before shows (right after
+    // a pass, so a missed wake-up costs the whole second); the median of five, for a busy machine.
+    std::vector<double> delays;
+    for (int i = 0; i < 5; i++) {
+        const std::string wanted = "caption " + std::to_string(i);
+        const double set = monotonic_seconds();
+        host_set_title(wanted.c_str());
+        while (window_caption(session.display, window) != wanted && monotonic_seconds() < set + 10.0)
+            usleep(1000);
+        delays.push_back(monotonic_seconds() - set);
+    }
+    std::vector<double> sorted = delays;
+    std::sort(sorted.begin(), sorted.end());
+    CHECK(sorted[2] < 0.1, "captions shown after %.3f %.3f %.3f %.3f %.3f s", delays[0], delays[1], delays[2],
+          delays[3], delays[4]);
 
     // A copy into the window DC shows, whole, once the window thread has put it on screen.
     HDC window_dc = GetDC(static_cast<HWND>(handle));

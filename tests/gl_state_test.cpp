@@ -95,7 +95,8 @@ TEST(GlState, AfterSetupGlWindow) {
 // treeview_snapshot's off-screen picture of a frame is the window's back buffer for that frame.
 TEST(GlState, SnapshotEqualsTheWindowsBackBuffer) {
     ensure_window();
-    char dir[] = "/tmp/gl_snapshot_XXXXXX";
+    std::string dir_path = temporary_folder() + "/gl_snapshot_XXXXXX";
+    char* dir = dir_path.data();
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string out = std::string(dir) + "/frame3.png";
     ASSERT_EQ(std::system((std::string(TREEVIEW_SNAPSHOT_PATH) + " gl 3 " + out).c_str()), 0);

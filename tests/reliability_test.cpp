@@ -4,11 +4,18 @@
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <sched.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +23,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 XSession session;
@@ -126,6 +135,136 @@ bool start_server_on_a_number_of_its_own(XSession* session) {
         if (xsession_start(session, {display, "+extension", "GLX"})) return true;
     }
     return false;
+}
+
+// A display of the test's own in front of a real server, each connection relayed to it, until
+// refuse_writes() shuts every client connection for reading on the proxy's side: the client's next
+// write into it fails (EPIPE, and SIGPIPE unless ignored), while reads still wait as before, so the
+// program certainly meets a write into a closed connection before anything tells it the display
+// is gone.
+struct DisplayProxy {
+    int listener = -1;
+    std::string display_name;  // ":N", an abstract socket only
+    std::string server_socket;
+    std::atomic<bool> refusing{false};
+    std::atomic<bool> ending{false};
+    std::mutex lock;
+    std::vector<std::array<int, 2>> pairs;  // client, server; -1 once that side is done
+    std::thread relay;
+};
+
+bool proxy_start(DisplayProxy* proxy, const std::string& server_display) {
+    proxy->server_socket = "/tmp/.X11-unix/X" + server_display.substr(1);
+    std::random_device seed;
+    std::uniform_int_distribution<int> number(1000, 30000);
+    for (int attempt = 0; attempt < 10 && proxy->listener < 0; attempt++) {
+        const std::string name = std::to_string(number(seed));
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const std::string path = "/tmp/.X11-unix/X" + name;
+        std::memcpy(address.sun_path + 1, path.data(), path.size());  // abstract: no file anywhere
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address),
+                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0 &&
+            listen(fd, 16) == 0) {
+            proxy->listener = fd;
+            proxy->display_name = ":" + name;
+        } else {
+            close(fd);
+        }
+    }
+    if (proxy->listener < 0) return false;
+    proxy->relay = std::thread([proxy] {
+        char buffer[65536];
+        while (!proxy->ending.load()) {
+            std::vector<pollfd> fds = {{proxy->listener, POLLIN, 0}};
+            {
+                std::lock_guard<std::mutex> hold(proxy->lock);
+                for (const auto& pair : proxy->pairs) {
+                    fds.push_back({proxy->refusing.load() ? -1 : pair[0], POLLIN, 0});
+                    fds.push_back({pair[1], POLLIN, 0});
+                }
+            }
+            if (poll(fds.data(), fds.size(), 50) <= 0) continue;
+            std::lock_guard<std::mutex> hold(proxy->lock);
+            if (fds[0].revents & POLLIN) {
+                const int client = accept4(proxy->listener, nullptr, nullptr, SOCK_CLOEXEC);
+                sockaddr_un address = {};
+                address.sun_family = AF_UNIX;
+                std::memcpy(address.sun_path, proxy->server_socket.data(), proxy->server_socket.size());
+                const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (client >= 0 &&
+                    connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                    if (proxy->refusing.load()) shutdown(client, SHUT_RD);
+                    proxy->pairs.push_back({client, server});
+                } else {
+                    if (client >= 0) close(client);
+                    close(server);
+                }
+            }
+            for (size_t i = 1; i + 1 < fds.size(); i += 2) {
+                auto& pair = proxy->pairs[(i - 1) / 2];
+                for (int side = 0; side < 2; side++) {
+                    if (fds[i + side].fd < 0 || fds[i + side].revents == 0) continue;
+                    const ssize_t got = read(fds[i + side].fd, buffer, sizeof buffer);
+                    if (got <= 0 && side == 0 && proxy->refusing.load()) continue;  // our own shutdown
+                    if (got <= 0 ||
+                        send(pair[1 - side], buffer, static_cast<size_t>(got), MSG_NOSIGNAL) != got) {
+                        // Either side gone: the other is told by its end of file.
+                        shutdown(pair[0], SHUT_RDWR);
+                        shutdown(pair[1], SHUT_RDWR);
+                    }
+                }
+            }
+        }
+    });
+    return true;
+}
+
+void proxy_refuse_writes(DisplayProxy* proxy) {
+    proxy->refusing.store(true);
+    std::lock_guard<std::mutex> hold(proxy->lock);
+    for (const auto& pair : proxy->pairs) shutdown(pair[0], SHUT_RD);
+}
+
+void proxy_stop(DisplayProxy* proxy) {
+    proxy->ending.store(true);
+    if (proxy->relay.joinable()) proxy->relay.join();
+    for (const auto& pair : proxy->pairs) {
+        close(pair[0]);
+        close(pair[1]);
+    }
+    if (proxy->listener >= 0) close(proxy->listener);
+}
+
+// The display connection refusing the program's next write: a write error, not SIGPIPE, so it
+// ends as when the display goes away, with status 1 and its one line.
+TEST_P(Reliability, AWriteIntoAClosedConnectionIsTheLostDisplay) {
+    XSession own = {};
+    ASSERT_TRUE(xsession_start(&own));
+    DisplayProxy proxy;
+    ASSERT_TRUE(proxy_start(&proxy, own.display_name));
+    ASSERT_TRUE(child_start(&child, program(),
+                            {"DISPLAY=" + proxy.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    const bool shown = find_window_of(own.display, child.pid, 30.0) != 0;
+    if (shown) proxy_refuse_writes(&proxy);
+    const int status = shown ? child_wait(&child, 30.0 * SLOWDOWN) : -1;
+    const std::string text = child_report(&child);
+    const std::string err = child_stderr(&child);
+    child_kill(&child);
+    proxy_stop(&proxy);
+    xsession_stop(&own);
+    ASSERT_TRUE(shown) << text;
+    ASSERT_NE(status, -1) << "still running after its connection refused writes: " << text;
+    ASSERT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status)
+                                           ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                           : "status " + std::to_string(status))
+                                   << ": " << text;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+    const std::string lost =
+        std::string(GetParam().name) + ": the display " + proxy.display_name + " went away\n";
+    EXPECT_TRUE(err.size() >= lost.size() && err.compare(err.size() - lost.size(), lost.size(), lost) == 0)
+        << err;
 }
 
 TEST_P(Reliability, EndsWithStatusOneWhenTheDisplayGoesAwayWhileItStarts) {

@@ -37,9 +37,9 @@ SnapshotRun run_snapshot(const std::vector<std::string>& args, const std::vector
     for (const std::string& e : env) command += e + " ";
     command += TREEVIEW_SNAPSHOT_PATH;
     for (const std::string& a : args) command += " '" + a + "'";
-    char err_path[] = "/tmp/treeview_snapshot_err_XXXXXX";
-    close(mkstemp(err_path));
-    command += std::string(" 2>") + err_path;
+    std::string err_path = temporary_folder() + "/treeview_snapshot_err_XXXXXX";
+    close(mkstemp(err_path.data()));
+    command += " 2>" + err_path;
     SnapshotRun run = {-1, "", ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -48,11 +48,11 @@ SnapshotRun run_snapshot(const std::vector<std::string>& args, const std::vector
     while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    FILE* err = std::fopen(err_path, "r");
+    FILE* err = std::fopen(err_path.c_str(), "r");
     while (err != nullptr && (got = std::fread(buffer, 1, sizeof buffer, err)) > 0)
         run.err.append(buffer, got);
     if (err != nullptr) std::fclose(err);
-    unlink(err_path);
+    unlink(err_path.c_str());
     return run;
 }
 
@@ -129,8 +129,8 @@ TEST(SnapshotSquares, AgreeWithTheTablesAndTheGenerator) {
 // ---- the GDI picture -------------------------------------------------------------------------
 
 std::string temporary_dir() {
-    char path[] = "/tmp/treeview_snapshot_XXXXXX";
-    return mkdtemp(path);
+    std::string path = temporary_folder() + "/treeview_snapshot_XXXXXX";
+    return mkdtemp(path.data());
 }
 
 std::vector<std::string> files_in(const std::string& dir) {
@@ -406,8 +406,8 @@ TEST(SnapshotOutput, LinksAreWrittenThroughAndFilesKeepTheirMode) {
 // The program with its standard output on fd (closed for -1) and its standard error into a file:
 // the exit status.
 int run_with_output(const std::vector<std::string>& args, int fd, std::string* err) {
-    char err_path[] = "/tmp/treeview_snapshot_err_XXXXXX";
-    close(mkstemp(err_path));
+    std::string err_path = temporary_folder() + "/treeview_snapshot_err_XXXXXX";
+    close(mkstemp(err_path.data()));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (fd >= 0) {
@@ -415,7 +415,7 @@ int run_with_output(const std::vector<std::string>& args, int fd, std::string* e
     } else {
         posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
     }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path, O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_TRUNC, 0);
     std::vector<char*> argv = {const_cast<char*>(TREEVIEW_SNAPSHOT_PATH)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -424,8 +424,8 @@ int run_with_output(const std::vector<std::string>& args, int fd, std::string* e
     posix_spawn_file_actions_destroy(&actions);
     int status = -1;
     if (spawned == 0) waitpid(pid, &status, 0);
-    *err = file_text(err_path);
-    unlink(err_path);
+    *err = file_text(err_path.c_str());
+    unlink(err_path.c_str());
     return spawned == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -496,6 +496,47 @@ TEST(SnapshotOutput, StandardOutputInEveryForm) {
     rmdir(dir.c_str());
 }
 
+// Standard output a file the shell opened: a path naming that file (by /dev/stdout, /dev/fd/1 or
+// its own name) is written at the shell's offset, so what the shell wrote before and after stays,
+// and >> appends.
+TEST(SnapshotOutput, AFileTheShellOpenedKeepsWhatComesBeforeAndAfter) {
+    const std::string dir = temporary_dir();
+    const std::string picture = run_snapshot({"gdi", "1", "-"}).out;
+    ASSERT_TRUE(is_png(picture));
+    const std::string file = dir + "/f";
+    const std::string snapshot = std::string(TREEVIEW_SNAPSHOT_PATH) + " gdi 1 ";
+    struct Case {
+        const char* before;  // the file's text before the command, if any
+        std::string command;
+        std::string expected;
+    } cases[] = {
+        {nullptr, "{ echo header; " + snapshot + "/dev/stdout; } > " + file, "header\n" + picture},
+        {"old\n", "{ " + snapshot + "/dev/stdout; } >> " + file, "old\n" + picture},
+        {nullptr, "{ " + snapshot + "/dev/stdout; echo trailer; } > " + file, picture + "trailer\n"},
+        {"old\n", "{ echo header; " + snapshot + "/dev/fd/1; echo trailer; } >> " + file,
+         "old\nheader\n" + picture + "trailer\n"},
+        {nullptr, "{ echo header; " + snapshot + file + "; echo trailer; } > " + file,
+         "header\n" + picture + "trailer\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        unlink(file.c_str());
+        if (c.before != nullptr) {
+            FILE* f = std::fopen(file.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs(c.before, f);
+            std::fclose(f);
+        }
+        EXPECT_EQ(std::system(c.command.c_str()), 0);
+        const std::string written = file_text(file);
+        EXPECT_TRUE(written == c.expected)
+            << written.size() << " bytes, " << c.expected.size() << " expected";
+        EXPECT_EQ(files_in(dir), std::vector<std::string>{"f"});
+    }
+    unlink(file.c_str());
+    rmdir(dir.c_str());
+}
+
 // Standard output closed or open only for reading: one line and status 2 before any drawing.
 TEST(SnapshotOutput, UnwritableStandardOutputIsStatusTwo) {
     const int read_only = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -528,6 +569,28 @@ TEST(SnapshotOutput, TheLongestFileNameIsWritten) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_TRUE(is_png(file_text(path)));
     EXPECT_EQ(files_in(dir), std::vector<std::string>{name});
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
+// A folder on a tmpfs of its own (not the file system of /tmp, TMPDIR or the working folder): the
+// temporary is made beside the picture, so the rename never crosses file systems.
+TEST(SnapshotOutput, AFolderOnATmpfsOfItsOwnIsWritten) {
+    struct stat shm, tmp, scratch, here;
+    if (stat("/dev/shm", &shm) != 0 || stat("/tmp", &tmp) != 0 ||
+        stat(temporary_folder().c_str(), &scratch) != 0 || stat(".", &here) != 0 ||
+        shm.st_dev == tmp.st_dev || shm.st_dev == scratch.st_dev || shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no /dev/shm on a file system apart from /tmp's, TMPDIR's and the working folder's";
+    char folder[] = "/dev/shm/treeview_snapshot_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr) << std::strerror(errno);
+    const std::string dir = folder;
+    const std::string path = dir + "/tree.png";
+    for (const char* frame : {"2", "3"}) {  // a new picture, then one replacing it
+        const SnapshotRun run = run_snapshot({"gdi", frame, path});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(is_png(file_text(path)));
+    }
+    EXPECT_EQ(files_in(dir), std::vector<std::string>{"tree.png"});
     unlink(path.c_str());
     rmdir(dir.c_str());
 }

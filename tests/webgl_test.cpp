@@ -3,6 +3,7 @@
 // handed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -212,6 +213,130 @@ TEST(WebGlStandIn, AStateChangeBetweenPrimitivesStartsAnotherDraw) {
     EXPECT_EQ(executed.commands[2].count, 6u);
     EXPECT_FALSE(executed.commands[2].state.depth_test);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+static bool same_state(const GlDrawState& a, const GlDrawState& b) {
+    return a.depth_test == b.depth_test && a.blend == b.blend && a.cull_face == b.cull_face &&
+           a.depth_function == b.depth_function && a.blend_source == b.blend_source &&
+           a.blend_destination == b.blend_destination && a.culled_face == b.culled_face &&
+           std::memcmp(a.viewport, b.viewport, sizeof a.viewport) == 0 &&
+           std::memcmp(a.matrix, b.matrix, sizeof a.matrix) == 0;
+}
+
+struct SetterCase {
+    const char* call;
+    std::function<void()> set;
+    bool splits;  // it changes what the draw depends on
+};
+
+// Every call that changes the state a draw depends on, between two primitives: two draws, each
+// with the state it was recorded under. Calls that change nothing a draw reads: one draw.
+TEST(WebGlStandIn, EveryStateSetterBetweenPrimitivesSplitsTheDraw) {
+    const SetterCase cases[] = {
+        {"glEnable(GL_DEPTH_TEST)", [] { glEnable(GL_DEPTH_TEST); }, true},
+        {"glEnable(GL_BLEND)", [] { glEnable(GL_BLEND); }, true},
+        {"glEnable(GL_CULL_FACE)", [] { glEnable(GL_CULL_FACE); }, true},
+        {"glDisable(GL_DEPTH_TEST)", [] { glDisable(GL_DEPTH_TEST); }, true},
+        {"glDisable(GL_BLEND)", [] { glDisable(GL_BLEND); }, true},
+        {"glDisable(GL_CULL_FACE)", [] { glDisable(GL_CULL_FACE); }, true},
+        {"glBlendFunc", [] { glBlendFunc(GL_ONE, GL_ONE); }, true},
+        {"glCullFace", [] { glCullFace(GL_FRONT); }, true},
+        {"glDepthFunc", [] { glDepthFunc(GL_ALWAYS); }, true},
+        {"glViewport", [] { glViewport(1, 2, 30, 40); }, true},
+        {"glLoadIdentity (model-view)", [] { glLoadIdentity(); }, true},
+        {"glOrtho (model-view)", [] { glOrtho(0, 4, 0, 4, -1, 1); }, true},
+        {"glLoadIdentity (projection)",
+         [] {
+             glMatrixMode(GL_PROJECTION);
+             glLoadIdentity();
+         },
+         true},
+        {"glOrtho (projection)",
+         [] {
+             glMatrixMode(GL_PROJECTION);
+             glOrtho(0, 4, 0, 4, -1, 1);
+         },
+         true},
+        {"glClearColor", [] { glClearColor(1, 0, 0, 1); }, false},
+        {"glEnable(GL_POLYGON_SMOOTH)", [] { glEnable(GL_POLYGON_SMOOTH); }, false},
+        {"glMatrixMode", [] { glMatrixMode(GL_PROJECTION); }, false},
+        {"glOrtho (texture)",
+         [] {
+             glMatrixMode(GL_TEXTURE);
+             glOrtho(0, 4, 0, 4, -1, 1);
+         },
+         false},
+    };
+    for (const SetterCase& c : cases) {
+        // A known state that every setter above changes: the switches as the call does not leave
+        // them, both matrices not the identity.
+        const bool enabling = std::strncmp(c.call, "glEnable", 8) == 0;
+        for (GLenum cap : {GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE}) enabling ? glDisable(cap) : glEnable(cap);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glCullFace(GL_BACK);
+        glDepthFunc(GL_LESS);
+        glViewport(0, 0, 100, 100);
+        for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW}) {
+            glMatrixMode(mode);
+            glLoadIdentity();
+            glOrtho(0, 2, 0, 2, -1, 1);
+        }
+        glFlush();
+        glClear(GL_COLOR_BUFFER_BIT);
+        quad(0, 10, 10, true);
+        const GlDrawState before = gl_draw_state();
+        c.set();
+        const GlDrawState after = gl_draw_state();
+        quad(20, 10, 10, true);
+        glFlush();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.call;
+        if (!c.splits) {
+            ASSERT_EQ(executed.commands.size(), 2u) << c.call << ": changes nothing a draw reads";
+            EXPECT_EQ(executed.commands[1].count, 12u) << c.call;
+            continue;
+        }
+        EXPECT_FALSE(same_state(before, after)) << c.call << ": the case changes nothing";
+        ASSERT_EQ(executed.commands.size(), 3u) << c.call << " did not start another draw";
+        EXPECT_TRUE(same_state(executed.commands[1].state, before)) << c.call;
+        EXPECT_TRUE(same_state(executed.commands[2].state, after)) << c.call;
+        EXPECT_EQ(executed.commands[2].first, 6u) << c.call;
+    }
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// A frame with nothing for WebGL (only points, lines, polygons of no area) still ends at glFlush:
+// the next frame starts a recording of its own, so 10,000 such frames keep one frame's vertices.
+TEST(WebGlStandIn, AFrameWithNothingToDrawStillEndsTheRecording) {
+    glFlush();
+    const int handed = executions;
+    size_t capacity = 0;
+    for (int frame = 0; frame < 10000; frame++) {
+        glBegin(frame % 2 == 0 ? GL_LINES : GL_POINTS);
+        for (int i = 0; i < 4; i++) glVertex2f(static_cast<float>(frame), static_cast<float>(i));
+        glEnd();
+        glBegin(GL_POLYGON);
+        glVertex2f(0, 0);
+        glVertex2f(1, 1);
+        glEnd();
+        glFlush();
+        if (frame == 1) capacity = gl_recording.vertices.capacity();
+    }
+    EXPECT_EQ(executions, handed) << "nothing to draw, nothing handed over";
+    EXPECT_EQ(gl_recording.vertices.size(), 6u);
+    EXPECT_EQ(gl_recording.primitives.size(), 2u);
+    EXPECT_EQ(gl_recording.vertices.capacity(), capacity) << "storage grew past one frame";
+    // The listing is the last frame's: its points, then its two-vertex polygon.
+    const std::string listing = webgl_primitive_listing();
+    EXPECT_EQ(listing.substr(0, listing.find(' ')), "0");
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 2);
+    EXPECT_EQ(gl_recording.vertices[0].x, 9999.0f);
+    // A frame that draws after them has only its own primitives.
+    glClear(GL_COLOR_BUFFER_BIT);
+    quad(0, 10, 10, true);
+    glFlush();
+    EXPECT_EQ(executions, handed + 1);
+    EXPECT_EQ(executed.vertices.size(), 5u);
+    EXPECT_EQ(executed.primitives.size(), 1u);
 }
 
 struct ModeCase {

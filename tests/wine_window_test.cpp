@@ -47,7 +47,8 @@ protected:
         SKIP_WITHOUT(arguments()[0]);
         setenv("WINEPREFIX", TREEVIEW_WINE_PREFIX, 1);
         setenv("WINEDEBUG", "-all", 1);
-        setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // a new prefix offers no .NET or HTML installers
+        // A new prefix offers no .NET or HTML installers, and writes no menus into the home.
+        setenv("WINEDLLOVERRIDES", "mscoree,mshtml=,winemenubuilder.exe=d", 1);
     }
 };
 
@@ -131,8 +132,8 @@ TEST_F(WineGdiWindow, WindowShowsOurCanvasAndCloseEndsIt) {
 // treeview_snapshot.exe draws through the real GDI and opengl32: the same pictures as here.
 std::string wine_snapshot_command() {
     return std::string("WINEPREFIX='") + TREEVIEW_WINE_PREFIX +
-           "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' DISPLAY='" + session.display_name + "' '" +
-           TREEVIEW_WINE + "' '" + windows_exe("treeview_snapshot.exe") + "'";
+           "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=,winemenubuilder.exe=d' DISPLAY='" +
+           session.display_name + "' '" + TREEVIEW_WINE + "' '" + windows_exe("treeview_snapshot.exe") + "'";
 }
 
 std::string wine_snapshot(const std::string& args, const std::string& out) {
@@ -149,7 +150,8 @@ std::string wine_snapshot(const std::string& args, const std::string& out) {
 
 TEST(WineSnapshot, RealGdiCanvasEqualsOursFrameByFrame) {
     SKIP_WITHOUT(windows_exe("treeview_snapshot.exe"));
-    char dir[] = "/tmp/wine_snapshot_XXXXXX";
+    std::string dir_path = temporary_folder() + "/wine_snapshot_XXXXXX";
+    char* dir = dir_path.data();
     ASSERT_NE(mkdtemp(dir), nullptr);
     for (int frame : {1, 3, 57, 400}) {
         const std::string out = std::string(dir) + "/gdi.png";
@@ -172,7 +174,8 @@ std::string file_bytes(const std::string& path) {
 // bytes as a plain file's.
 TEST(WineSnapshot, StandardOutputAndTheLongestName) {
     SKIP_WITHOUT(windows_exe("treeview_snapshot.exe"));
-    char dir[] = "/tmp/wine_snapshot_XXXXXX";
+    std::string dir_path = temporary_folder() + "/wine_snapshot_XXXXXX";
+    char* dir = dir_path.data();
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string plain = std::string(dir) + "/plain.png";
     ASSERT_EQ(wine_snapshot("gdi 3", plain), "");
@@ -196,7 +199,8 @@ TEST(WineSnapshot, StandardOutputAndTheLongestName) {
 
 TEST(WineSnapshot, RealOpenGLPictureEqualsTheLinuxOneOnTheSameDriver) {
     SKIP_WITHOUT(windows_exe("treeview_snapshot.exe"));
-    char dir[] = "/tmp/wine_snapshot_XXXXXX";
+    std::string dir_path = temporary_folder() + "/wine_snapshot_XXXXXX";
+    char* dir = dir_path.data();
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string windows = std::string(dir) + "/windows.png";
     const std::string linux_png = std::string(dir) + "/linux.png";

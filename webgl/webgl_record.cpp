@@ -136,8 +136,10 @@ void glEnd() {
 void glFlush() {
     if (gl_refused_inside_begin()) return;
     GlRecording& r = gl_recording;
-    if (r.flushed || r.commands.empty()) return;
-    gl_execute(r);
+    if (r.flushed) return;
+    // A frame of only points, lines or degenerate polygons has nothing for WebGL, but it ends
+    // here all the same: else the next frame would be appended to it, for good.
+    if (!r.commands.empty()) gl_execute(r);
     r.flushed = true;
 }
 

@@ -22,6 +22,11 @@
 
 extern char** environ;
 
+std::string temporary_folder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && folder[0] != 0 ? folder : "/tmp";
+}
+
 double monotonic_seconds() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -134,8 +139,8 @@ bool xsession_start_with_modes(XSession* session, std::string* why) {
         *why = "Xorg or its dummy driver is not installed (xserver-xorg-core, xserver-xorg-video-dummy)";
         return false;
     }
-    char folder[] = "/tmp/treeview_xorg_XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    std::string folder = temporary_folder() + "/treeview_xorg_XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) {
         *why = "no scratch folder";
         return false;
     }
@@ -187,15 +192,15 @@ bool xsession_for_this_process() {
 
 bool child_start(ChildProcess* child, const std::string& program, const std::vector<std::string>& env_changes,
                  const std::vector<std::string>& args) {
-    char path[] = "/tmp/treeview_child_XXXXXX";
-    const int fd = mkstemp(path);
+    std::string path = temporary_folder() + "/treeview_child_XXXXXX";
+    const int fd = mkstemp(path.data());
     if (fd < 0) return false;
     child->stderr_path = path;
-    char out_path[] = "/tmp/treeview_child_XXXXXX";
-    const int out = mkstemp(out_path);
+    std::string out_path = temporary_folder() + "/treeview_child_XXXXXX";
+    const int out = mkstemp(out_path.data());
     if (out < 0) {
         close(fd);
-        unlink(path);
+        unlink(path.c_str());
         return false;
     }
     child->stdout_path = out_path;

@@ -74,6 +74,9 @@ Pixels grab_window(Display* display, Window window);
 // level, widened as grab_window widens.
 uint32_t reduced_to_bits(uint32_t rgb, const int bits[3]);
 
+// Where tests put their scratch files: TMPDIR (ctest gives each build a folder of its own), else /tmp.
+std::string temporary_folder();
+
 double monotonic_seconds();
 void pause_for(double seconds);
 
