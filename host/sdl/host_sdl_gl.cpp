@@ -1,9 +1,20 @@
 // host_sdl_gl.cpp - the OpenGL mode: a context current on the caller's thread, buffer swaps, and
 // full screen at the window's size where the display offers it (on Wayland: SDL's emulated mode,
-// the picture scaled over the output).
+// the picture scaled over the output). A window the desktop made another size keeps the viewer's
+// 1200 x 700 drawing: the host moves and scales only the viewport (host_fit.h), the viewer's clear
+// fills the rest of the window every frame.
 #include "host_sdl.h"
 
 #include <cstdio>
+
+#include "host_fit.h"
+
+// The viewport as the host last knew it set (OpenGL's bottom-left origin): the viewer sets the
+// whole picture's own size once, after the window opened; the host changes it only when the
+// drawable's size asks for another one.
+static FitRect viewport_set;
+using Viewport = void (*)(int, int, int, int);
+static Viewport gl_viewport = nullptr;
 
 bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size) {
     const int display = host_sdl_display_under_pointer();
@@ -56,7 +67,29 @@ bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size) 
         return false;
     }
     SDL_GL_MakeCurrent(host.window, host.gl_context);
+    gl_viewport = reinterpret_cast<Viewport>(SDL_GL_GetProcAddress("glViewport"));
+    viewport_set = {0, 0, width, height};
     return true;
+}
+
+// After a swap, before the next frame is drawn: the picture where host_fit.h puts it in the drawable.
+// At the window's own size it is the viewer's viewport, and nothing is called.
+static void fit_viewport() {
+    int window_width = 0;
+    int window_height = 0;
+    int drawable_width = 0;
+    int drawable_height = 0;
+    SDL_GetWindowSize(host.window, &window_width, &window_height);
+    SDL_GL_GetDrawableSize(host.window, &drawable_width, &drawable_height);
+    FitRect place = host_fit_in_drawable(window_width, window_height, drawable_width, drawable_height,
+                                         host.width, host.height);
+    if (place.width <= 0 || place.height <= 0 || gl_viewport == nullptr) return;
+    place.y = drawable_height - place.y - place.height;
+    if (place.x == viewport_set.x && place.y == viewport_set.y && place.width == viewport_set.width &&
+        place.height == viewport_set.height)
+        return;
+    gl_viewport(place.x, place.y, place.width, place.height);
+    viewport_set = place;
 }
 
 // Full screen at the window's own size, where the display offers that mode; else nothing changes.
@@ -110,4 +143,5 @@ void host_present() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) host_sdl_handle_event(event);
     host_sdl_end_on_deferred_signal();
+    fit_viewport();
 }
