@@ -48,6 +48,30 @@ TEST(HostFit, PlacesThePictureCentredAtOneToOneOrScaledDown) {
     }
 }
 
+TEST(HostFit, FullScreenScalesUpAsWellWithItsAspect) {
+    // 1080 / 700 of 1200 = 1851.43: the height fills, centred across.
+    const FitRect up = host_fill_picture(1920, 1080, 1200, 700);
+    EXPECT_EQ(up.x, 34);
+    EXPECT_EQ(up.y, 0);
+    EXPECT_EQ(up.width, 1851);
+    EXPECT_EQ(up.height, 1080);
+    const FitRect wide = host_fill_picture(2400, 1500, 1200, 700);  // the width fills: 1400
+    EXPECT_EQ(wide.x, 0);
+    EXPECT_EQ(wide.y, 50);
+    EXPECT_EQ(wide.width, 2400);
+    EXPECT_EQ(wide.height, 1400);
+    const FitRect down = host_fill_picture(956, 1060, 1200, 700);  // smaller: as host_fit_picture
+    EXPECT_EQ(down.width, 956);
+    EXPECT_EQ(down.height, 558);
+    const FitRect own = host_fill_picture(1200, 700, 1200, 700);
+    EXPECT_EQ(own.width, 1200);
+    EXPECT_EQ(own.x, 0);
+    const FitRect doubled = host_fill_in_drawable(1920, 1080, 3840, 2160, 1200, 700);
+    EXPECT_EQ(doubled.x, 68);
+    EXPECT_EQ(doubled.width, 3702);
+    EXPECT_EQ(doubled.height, 2160);
+}
+
 TEST(HostFit, DrawableOfAnotherResolutionScalesTheWindowsPlace) {
     // Scale 1: the window's own place.
     const FitRect same = host_fit_in_drawable(956, 1060, 956, 1060, 1200, 700);

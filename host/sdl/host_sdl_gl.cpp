@@ -1,6 +1,7 @@
 // host_sdl_gl.cpp - the OpenGL mode: a context current on the caller's thread, buffer swaps, and
-// full screen at the window's size where the display offers it (on Wayland: SDL's emulated mode,
-// the picture scaled over the output). A window the desktop made another size keeps the viewer's
+// full screen at the window's size where the display offers that mode (on Wayland: SDL's emulated
+// mode, the picture scaled over the output); on X11 without one, the output covered at its own
+// mode, the picture fitted (host_sdl_wm.cpp). A window the desktop made another size keeps the viewer's
 // 1200 x 700 drawing: the host moves and scales only the viewport (host_fit.h), the viewer's clear
 // fills the rest of the window every frame.
 #include "host_sdl.h"
@@ -81,8 +82,11 @@ static void fit_viewport() {
     int drawable_height = 0;
     SDL_GetWindowSize(host.window, &window_width, &window_height);
     SDL_GL_GetDrawableSize(host.window, &drawable_width, &drawable_height);
-    FitRect place = host_fit_in_drawable(window_width, window_height, drawable_width, drawable_height,
-                                         host.width, host.height);
+    // Full screen (covering the output at its own mode) scales up as well.
+    FitRect place = host.fullscreen ? host_fill_in_drawable(window_width, window_height, drawable_width,
+                                                            drawable_height, host.width, host.height)
+                                    : host_fit_in_drawable(window_width, window_height, drawable_width,
+                                                           drawable_height, host.width, host.height);
     if (place.width <= 0 || place.height <= 0 || gl_viewport == nullptr) return;
     place.y = drawable_height - place.y - place.height;
     if (place.x == viewport_set.x && place.y == viewport_set.y && place.width == viewport_set.width &&
@@ -96,7 +100,7 @@ static void fit_viewport() {
 void host_sdl_toggle_fullscreen() {
     if (host.flags & HOST_NO_FULLSCREEN) return;
     if (host.fullscreen) {
-        SDL_SetWindowFullscreen(host.window, 0);
+        if (!host_sdl_cover_output(host.window, false)) SDL_SetWindowFullscreen(host.window, 0);
         host.fullscreen = false;
         host.display_mode_changed.store(false);
         host_sdl_place_for_full_screen(host.window, false);
@@ -134,6 +138,9 @@ void host_sdl_toggle_fullscreen() {
         }
         return;
     }
+    // No such mode (Xvfb, most monitors): the output covered at its own mode, the picture fitted.
+    host_sdl_keep_windowed_place(host.window);
+    if (host_sdl_cover_output(host.window, true)) host.fullscreen = true;
 }
 
 void host_present() {
