@@ -276,7 +276,14 @@ void host_sdl_size_changed(int width, int height) {
         windowed_place.resized = false;
         return;
     }
-    if (host.fullscreen) return;  // the host's own switch
+    if (host.fullscreen) {
+        // The host's own switch; covering the output, another size forced on it ends it first.
+        SDL_Rect bounds;
+        if (!covering.on || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(host.window), &bounds) != 0 ||
+            (width == bounds.w && height == bounds.h))
+            return;
+        host_sdl_toggle_fullscreen();
+    }
     // A tiling manager forces a size without any such state; it is asked for the window's own
     // size, and where it refuses, the picture is fitted into what it gives.
     bool full_screen = false;
