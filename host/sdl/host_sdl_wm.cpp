@@ -1,12 +1,17 @@
 // host_sdl_wm.cpp - the window's pinned size as window managers meet it. SDL tells an X11 window
 // manager the size is fixed (minimum = maximum size hints); here the window also says which of
 // the manager's actions it offers (Motif hints: no resizing, and no maximising where it has no
-// maximise box, which openbox and xfwm4 read), and a size forced on it anyway (a full-screen or
-// maximise request from the manager's own menu, wmctrl or a pager) is undone: with a maximise box
-// it becomes the host's full-screen switch at the window's own size, which a refused mode leaves
-// as it was; without one the window goes straight back to its size. The window's frame is placed
-// here too, through Xlib (centred when shown, put back after full screen), so that SDL's changing
-// idea of the frame (2.26 against 2.32) does not move it.
+// maximise box, which openbox and xfwm4 read), and a size forced on it anyway is asked back: a
+// full-screen or maximise request (the manager's menu or key, wmctrl, a pager: the window then
+// carries that state) becomes, with a maximise box, the host's full-screen switch; otherwise, and
+// for a size alone (tiling: i3, herbstluftwm, xmonad), the window asks for its own size again and,
+// once it has it, goes back to its place. Where a tiling manager refuses, the picture is fitted
+// into the size it gives (host_fit.h). Without a display mode of the window's size, X11 full
+// screen covers the output at its own mode (the manager's full-screen state, or the host itself
+// without a manager), the picture scaled to fit; the manager ending that state ends the switch.
+// The window's frame is placed here too, through Xlib (centred when shown, put back after full
+// screen and after a forced size), so that SDL's changing idea of the frame (2.26 against 2.32)
+// does not move it.
 // On Wayland the window states its fixed size (xdg-shell minimum = maximum) before its first
 // picture: SDL 2.26 creates the toplevel only when the window is shown and, where the compositor
 // draws the title bar (no libdecor), sends no size limits with it, so sway would tile it and KWin
