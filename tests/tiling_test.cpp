@@ -345,6 +345,24 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
     const auto smaller = [](const Rect& r) { return r.width < 1200 || r.height < 700; };
     switch (request) {
         case Request::FullScreenAndUndo:
+            // Moved first, as a user drags it: the place to come back to is the new one.
+            if (manager_is("i3")) {
+                shell("i3-msg '[id=" + id() + "] move position 200 150'");
+            } else {
+                shell("xdotool windowmove " + std::to_string(window) + " 200 150");  // wmctrl -e sizes it too under fluxbox
+            }
+            ASSERT_TRUE(wait_for(
+                [&] {
+                    Rect client = {};
+                    client_rect(&client);
+                    if (std::abs(client.x - place_x) < 50) return false;
+                    place_x = client.x;
+                    place_y = client.y;
+                    return true;
+                },
+                20.0))
+                << "the window did not move";
+            pause_for(0.5);
             if (manager_is("i3")) {
                 shell("i3-msg '[id=" + id() + "] fullscreen enable'");
             } else {

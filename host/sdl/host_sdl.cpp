@@ -437,6 +437,7 @@ static void handle_window_event(const SDL_WindowEvent& window) {
             host_sdl_manager_maximised();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: host_sdl_size_changed(window.data1, window.data2); break;
+        case SDL_WINDOWEVENT_MOVED: host_sdl_window_moved(); break;
         default: break;
     }
     if (host.gdi_thread_running) host_sdl_gdi_window_event(window);

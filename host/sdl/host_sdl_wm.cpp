@@ -151,6 +151,7 @@ static struct {
 } windowed_place;
 
 static void move_frame(Display* display, Window x_window, int x, int y);
+static void frame_extents(Display* display, Window x_window, long extents[4], int tries);
 
 // Whether the manager holds the window full screen or maximised (its _NET_WM_STATE says so).
 static bool manager_state_full(Display* display, Window x_window, bool* full_screen) {
@@ -298,6 +299,28 @@ void host_sdl_size_changed(int width, int height) {
     SDL_RestoreWindow(host.window);
     ask_own_size(host.window);
     if (asked_full && switch_for_manager()) windowed_place.resized = false;
+}
+
+// Moved by the user or the manager while at its own size and in no forced state: its new place.
+void host_sdl_window_moved() {
+    Display* display = nullptr;
+    Window x_window = 0;
+    if (host.window == nullptr || host.fullscreen || windowed_place.resized || !windowed_place.known ||
+        !x11_window(host.window, &display, &x_window))
+        return;
+    bool full_screen = false;
+    XWindowAttributes attributes = {};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (manager_state_full(display, x_window, &full_screen) || !XGetWindowAttributes(display, x_window, &attributes) ||
+        attributes.width != host.width || attributes.height != host.height ||
+        !XTranslateCoordinates(display, x_window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return;
+    long extents[4];
+    frame_extents(display, x_window, extents, 1);
+    windowed_place.x = x - static_cast<int>(extents[0]);
+    windowed_place.y = y - static_cast<int>(extents[2]);
 }
 
 void host_sdl_manager_maximised() {
