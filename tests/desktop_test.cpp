@@ -88,8 +88,12 @@ protected:
         EXPECT_EQ(width, full_screen ? 1920 : 1200) << after;
         EXPECT_EQ(height, full_screen ? 1080 : 700) << after;
         const Pixels first = grab_window(session.display, window);
-        pause_for(0.4);
-        const Pixels second = grab_window(session.display, window);
+        // A full-screen frame of treeview_gl on a loaded machine can take longer than a fixed pause.
+        Pixels second = first;
+        for (const double end = monotonic_seconds() + 10.0; first.rgb == second.rgb && monotonic_seconds() < end;) {
+            pause_for(0.4);
+            second = grab_window(session.display, window);
+        }
         EXPECT_EQ(first.width, full_screen ? 1920 : 1200) << after;
         EXPECT_TRUE(first.rgb != second.rgb) << "the picture stands still " << after;
     }

@@ -1,5 +1,5 @@
 // Both viewers under the sizes tiling and other managers impose (i3, herbstluftwm, xmonad, fluxbox,
-// icewm on a 1920 x 1080 Xvfb), and treeview_gl's full screen on a display without a 1200 x 700 mode:
+// icewm, openbox on a 1920 x 1080 Xvfb), and treeview_gl's full screen on a display without a 1200 x 700 mode:
 // a table of desktop x viewer x request. Each row checks where the window is and its size, and that
 // the whole picture is where the rule puts it: centred, 1:1 where it fits, scaled down (or, full
 // screen, up) with its aspect kept, the rest of the window one plain colour, nothing stale. The
@@ -60,6 +60,8 @@ const Row ROWS[] = {
     {"xmonad", "treeview_gdi", Request::TileAlone},
     {"xmonad", "treeview_gl", Request::TileBeside},
     {"xmonad", "treeview_gdi", Request::TileBeside},
+    {"openbox", "treeview_gl", Request::FullScreenAndUndo},  // it keeps the fixed size, in the corner
+    {"openbox", "treeview_gdi", Request::FullScreenAndUndo},
     {"fluxbox", "treeview_gl", Request::FullScreenAndUndo},
     {"fluxbox", "treeview_gdi", Request::FullScreenAndUndo},
     {"fluxbox", "treeview_gl", Request::ASize},
@@ -136,6 +138,8 @@ protected:
             i3_config = path;
             std::ofstream(i3_config) << "# i3 config file (v4)\nfont pango:monospace 8\n";
             command = {"i3", "-c", i3_config};
+        } else if (desktop == "openbox") {
+            command = {"openbox", "--sm-disable"};
         } else if (desktop != "none") {
             command = {desktop};
         }

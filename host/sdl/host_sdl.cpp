@@ -451,6 +451,7 @@ void host_sdl_handle_event(const SDL_Event& event) {
             if (!(SDL_GetModState() & KMOD_ALT)) host_input_text(event.text.text);
             break;
         case SDL_WINDOWEVENT: handle_window_event(event.window); break;
+        case SDL_SYSWMEVENT: host_sdl_x11_event(event.syswm.msg); break;
         case SDL_MOUSEMOTION:
             host_input_push_event(HOST_EVENT_MOUSE_MOVE, event.motion.x, event.motion.y,
                                   static_cast<int32_t>(event.motion.state), 0);

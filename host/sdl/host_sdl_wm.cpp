@@ -78,6 +78,7 @@ void host_sdl_offer_wm_actions(SDL_Window* window, bool maximise_box) {
         hints[1] |= 16;
         hints[2] |= 64;
     }
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // the manager's state changes (host_sdl_x11_event)
     const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display, x_window, motif, motif, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(hints), 5);
@@ -321,6 +322,31 @@ void host_sdl_window_moved() {
     frame_extents(display, x_window, extents, 1);
     windowed_place.x = x - static_cast<int>(extents[0]);
     windowed_place.y = y - static_cast<int>(extents[2]);
+}
+
+// X11: the manager changed the window's _NET_WM_STATE, which SDL reports no event for. A full-screen
+// or maximised state set while the window keeps its size (openbox honours the fixed size and only
+// moves the window to the corner) is met as a forced size is; one that came with a new size is
+// the size's to handle.
+void host_sdl_x11_event(const SDL_SysWMmsg* message) {
+    Display* display = nullptr;
+    Window x_window = 0;
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || host.window == nullptr) return;
+    const XEvent& event = message->msg.x11.event;
+    if (event.type != PropertyNotify || !x11_window(host.window, &display, &x_window) ||
+        event.xproperty.window != x_window || event.xproperty.atom != XInternAtom(display, "_NET_WM_STATE", False))
+        return;
+    follow_manager_on_x11();
+    bool full_screen = false;
+    XWindowAttributes attributes = {};
+    if (host.fullscreen || !manager_state_full(display, x_window, &full_screen) ||
+        !XGetWindowAttributes(display, x_window, &attributes) || attributes.width != host.width ||
+        attributes.height != host.height)
+        return;
+    drop_wm_states(host.window);
+    SDL_RestoreWindow(host.window);
+    if (!switch_for_manager() && windowed_place.known)
+        move_frame(display, x_window, windowed_place.x, windowed_place.y);
 }
 
 void host_sdl_manager_maximised() {
