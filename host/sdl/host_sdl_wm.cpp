@@ -324,8 +324,9 @@ void host_sdl_window_moved() {
     int x = 0;
     int y = 0;
     Window child = 0;
-    if (manager_state_full(display, x_window, &full_screen) || !XGetWindowAttributes(display, x_window, &attributes) ||
-        attributes.width != host.width || attributes.height != host.height ||
+    if (manager_state_full(display, x_window, &full_screen) ||
+        !XGetWindowAttributes(display, x_window, &attributes) || attributes.width != host.width ||
+        attributes.height != host.height ||
         !XTranslateCoordinates(display, x_window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
         return;
     long extents[4];
@@ -351,7 +352,8 @@ void host_sdl_x11_event(const SDL_SysWMmsg* message) {
     if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || host.window == nullptr) return;
     const XEvent& event = message->msg.x11.event;
     if (event.type != PropertyNotify || !x11_window(host.window, &display, &x_window) ||
-        event.xproperty.window != x_window || event.xproperty.atom != XInternAtom(display, "_NET_WM_STATE", False))
+        event.xproperty.window != x_window ||
+        event.xproperty.atom != XInternAtom(display, "_NET_WM_STATE", False))
         return;
     follow_manager_on_x11();
     bool full_screen = false;
