@@ -37,9 +37,12 @@ if cmp -s "$first" "$second"; then
 fi
 echo "FAIL: the two builds of $commit give different .deb files"
 for deb in "$first" "$second"; do
+  echo "${deb#"$dir"/}:"
+  ar tv "$deb"
   mkdir "$deb.x"
-  (cd "$deb.x" && ar x "$deb" && mkdir control data && tar -xf control.tar.* -C control && tar -xf data.tar.* -C data &&
-    tar -tvf data.tar.* >data.list && tar -tvf control.tar.* >control.list)
+  (cd "$deb.x" && ar x "$deb" && for member in control data; do
+     mkdir "$member" && tar -xf "$member".tar.* -C "$member" && tar -tvf "$member".tar.* >"$member.list"
+   done)
 done
 diff -r "$first.x" "$second.x" || true
 exit 1
