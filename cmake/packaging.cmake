@@ -24,7 +24,7 @@ if(WIN32)
                          "treeview_snapshot=frames of the treeview programs as PNG files")
     string(REGEX REPLACE "=.*" "" TREEVIEW_PROGRAM "${entry}")
     string(REGEX REPLACE "^[^=]*=" "" TREEVIEW_PROGRAM_DESCRIPTION "${entry}")
-    configure_file(${PROJECT_SOURCE_DIR}/win32/version.rc.in ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/host/win32/version.rc.in ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc @ONLY)
     target_sources(${TREEVIEW_PROGRAM} PRIVATE ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc)
   endforeach()
   # The programs are static: nothing else to ship beside them.
