@@ -27,6 +27,24 @@ if(WIN32)
     configure_file(${PROJECT_SOURCE_DIR}/host/win32/version.rc.in ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc @ONLY)
     target_sources(${TREEVIEW_PROGRAM} PRIVATE ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc)
   endforeach()
+  # The viewers are GUI programs (no console window opens beside them; a start failure shows in a
+  # message box) and carry the desktop icons' art as their icon, made at build time with icotool
+  # (icoutils): the 256-pixel image as PNG inside the icon, as Windows wants it.
+  find_program(TREEVIEW_ICOTOOL icotool REQUIRED)
+  foreach(viewer treeview_gl treeview_gdi)
+    target_link_options(${viewer} PRIVATE -mwindows)
+    set(art ${PROJECT_SOURCE_DIR}/desktop/icons/hicolor)
+    set(icon ${PROJECT_BINARY_DIR}/icon/${viewer}.ico)
+    add_custom_command(OUTPUT ${icon}
+                       COMMAND ${TREEVIEW_ICOTOOL} -c -o ${icon} ${art}/48x48/apps/${viewer}.png
+                               ${art}/64x64/apps/${viewer}.png ${art}/128x128/apps/${viewer}.png
+                               -r ${art}/256x256/apps/${viewer}.png
+                       DEPENDS ${art}/48x48/apps/${viewer}.png ${art}/64x64/apps/${viewer}.png
+                               ${art}/128x128/apps/${viewer}.png ${art}/256x256/apps/${viewer}.png VERBATIM)
+    file(WRITE ${PROJECT_BINARY_DIR}/icon/${viewer}.rc "1 ICON \"${icon}\"\n")
+    set_source_files_properties(${PROJECT_BINARY_DIR}/icon/${viewer}.rc PROPERTIES OBJECT_DEPENDS ${icon})
+    target_sources(${viewer} PRIVATE ${PROJECT_BINARY_DIR}/icon/${viewer}.rc)
+  endforeach()
   # The programs are static: nothing else to ship beside them.
   install(TARGETS treeview_gl treeview_gdi treeview_snapshot RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
