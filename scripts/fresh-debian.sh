@@ -173,6 +173,11 @@ as_user() {  # as the user, at a terminal of its own (script gives the pseudo-te
     PATH="$path" TERM=xterm LANG=C.UTF-8 script -qec "cd ~/treeview && $1" /dev/null </dev/null
 }
 timed ./run.sh as_user ./run.sh
+# No question and no debconf noise reached the user's terminal.
+if grep -n 'debconf' "$log" >&2; then
+  echo "$release: FAIL: debconf spoke to the user's terminal (above)" | tee -a "$log" >&2
+  exit 1
+fi
 if [[ "$what" == test ]]; then
   timed ./test.sh as_user ./test.sh
   grep -E '^[0-9]+% tests passed|tests failed out of|^\s+[0-9]+ - .*\((Failed|Timeout|Not Run|Subprocess)' "$log" >&2 || true
