@@ -161,7 +161,7 @@ if [[ "$what" == deb ]]; then
 fi
 
 # A user as a new one would be: a home, sudo without a password (the one thing set up for them).
-timed "apt-get install sudo (as root)" inside "apt-get update -qq && apt-get install -y -qq --no-install-recommends sudo >/dev/null"
+timed "apt-get install sudo (as root)" inside "apt-get update -qq && apt-get install -y -qq --no-install-recommends sudo >/dev/null 2>&1"
 inside "useradd -m -s /bin/bash tester && echo 'tester ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/tester && chmod 440 /etc/sudoers.d/tester"
 git clone -q --no-local --no-checkout "$repo" "$dir/home/tester/treeview"
 git -C "$dir/home/tester/treeview" checkout -q --detach "$commit"
@@ -174,7 +174,7 @@ as_user() {  # as the user, at a terminal of its own (script gives the pseudo-te
 }
 timed ./run.sh as_user ./run.sh
 # No question and no debconf noise reached the user's terminal.
-if grep -n 'debconf' "$log" >&2; then
+if sed -n '/^== \.\/run\.sh$/,$p' "$log" | grep 'debconf' >&2; then
   echo "$release: FAIL: debconf spoke to the user's terminal (above)" | tee -a "$log" >&2
   exit 1
 fi
