@@ -104,8 +104,8 @@ for _ in $(seq 300); do [[ -S "$dir$runtime/treeview-fresh" ]] && break; sleep 0
 # left corner: the X server's keyboard focus follows the pointer into it.
 xdotool mousemove 800 450
 
-wayland_title() {  # the last caption the viewer asked for
-  sed -n 's/.*xdg_toplevel@[0-9]*\.set_title("\(.*\)")$/\1/p' "$viewer_err" | tail -n1
+wayland_title() {  # the last caption the viewer asked for (libwayland 1.23 writes # for @)
+  sed -n 's/.*xdg_toplevel[@#][0-9]*\.set_title("\(.*\)")$/\1/p' "$viewer_err" | tail -n1
 }
 wayland_caption_shown() { [[ "$(wayland_title)" =~ ${caption[$program]} ]]; }
 for program in treeview_gl treeview_gdi; do
