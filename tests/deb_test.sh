@@ -3,8 +3,8 @@
 # Makes the build's .deb with cpack and checks it as a user's system would take it: its name and
 # control fields, its file list (exactly), stripped programs, Depends equal to the packages that
 # hold the libraries the programs link (readelf NEEDED, dpkg -S in the TRIPLET's library folders)
-# and those SDL opens at run time,
-# man pages that man reads without a warning, lintian without errors or warnings, and its
+# and those SDL opens at run time, hardened programs (PIE, RELRO, BIND_NOW, stack protector,
+# FORTIFY), man pages that man reads without a warning, lintian without errors or warnings, and its
 # treeview_snapshot, run from the unpacked tree (under EMULATOR for a cross build), answering as
 # the build's own does.
 set -eu
@@ -66,6 +66,12 @@ owner_of() {  # library file name -> the installed package that holds it in the 
 : >"$dir/wanted"
 for program in "$root"/usr/bin/*; do
   readelf -S "$program" | grep -q '\.symtab' && bad "$(basename "$program") is not stripped"
+  # Hardened (lintian has no tag for a missing stack protector): PIE, RELRO, BIND_NOW, the stack
+  # protector and FORTIFY's checked calls.
+  readelf -d "$program" | grep -q 'FLAGS_1.*NOW.*PIE' || bad "$(basename "$program") is not a PIE bound at once"
+  readelf -lW "$program" | grep -q GNU_RELRO || bad "$(basename "$program") has no RELRO segment"
+  readelf --dyn-syms -W "$program" | grep -q ' __stack_chk_fail' || bad "$(basename "$program") has no stack protector"
+  readelf --dyn-syms -W "$program" | grep -q '__[a-z_]*_chk@' || bad "$(basename "$program") calls no FORTIFY checked function"
   for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     owner_of "$library" >>"$dir/wanted" || bad "$(basename "$program") links $library, which no installed package holds"
   done
