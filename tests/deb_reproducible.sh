@@ -10,9 +10,11 @@ cpack=$2
 source=$3
 version=$4
 arch=$5
+# Status 77 (skipped) where there is no commit to build: no git, or not a git checkout.
+command -v git >/dev/null || { echo "no git to clone the commit"; exit 77; }
+commit=$(git -C "$source" rev-parse -q --verify HEAD 2>/dev/null) || { echo "$source is not a git checkout"; exit 77; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-commit=$(git -C "$source" rev-parse HEAD)
 jobs=$(( $(nproc) > 8 ? 8 : $(nproc) ))
 
 build() {  # folder: a clean clone of the commit there, built and packaged into folder/out
