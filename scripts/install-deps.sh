@@ -101,14 +101,19 @@ apt_logged() {
   rm -f "$log"
 }
 apt_progress() {  # dlstatus:N:PERCENT:TEXT, pmstatus:PACKAGE[:ARCH]:PERCENT:TEXT -> "   PERCENT% TEXT"
-  local line last=-10 pending=
-  while IFS= read -r line; do
-    [[ "$line" =~ ^(dl|pm)status:[^:]*(:[a-z0-9]+)?:([0-9]+)(\.[0-9]*)?:(.*)$ ]] || continue
-    pending=$(printf '  %3d%% %s' "${BASH_REMATCH[3]}" "${BASH_REMATCH[5]}")
-    if (( SECONDS - last >= 3 )); then
+  local line last=$SECONDS shown=-10 current= pending= code
+  while :; do
+    if IFS= read -r -t 5 line; then
+      [[ "$line" =~ ^(dl|pm)status:[^:]*(:[a-z0-9]+)?:([0-9]+)(\.[0-9]*)?:(.*)$ ]] || continue
+      current=$(printf '  %3d%% %s' "${BASH_REMATCH[3]}" "${BASH_REMATCH[5]}")
       last=$SECONDS
-      echo "$pending" >&2
-      pending=
+      if (( SECONDS - shown >= 3 )); then echo "$current" >&2; shown=$SECONDS; pending=; else pending=$current; fi
+    else
+      code=$?
+      ((code > 128)) || break  # the end of apt's output
+      # Nothing new for a while (a long download or a trigger): say that it goes on.
+      [[ -z "$current" ]] || echo "$current (still at it, $((SECONDS - last)) s)" >&2
+      shown=$SECONDS
     fi
   done
   [[ -z "$pending" ]] || echo "$pending" >&2
