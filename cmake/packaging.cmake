@@ -1,7 +1,8 @@
 # packaging.cmake - what an installed treeview holds besides the programs, and the packages cpack
 # makes of it. Linux: man pages (compressed as Debian wants them), the copyright and changelog, and
-# `cpack -G DEB` -> treeview_VERSION_ARCH.deb whose Depends dpkg-shlibdeps computes from the
-# binaries (a cross build's through the target's multiarch libraries). Windows: `cpack -G ZIP` ->
+# `cpack -G DEB` -> treeview_VERSION_ARCH.deb whose Depends are what the programs and SDL load at
+# run time plus what dpkg-shlibdeps computes from the binaries (a cross build's through the
+# target's multiarch libraries). Windows: `cpack -G ZIP` ->
 # treeview-VERSION-win64.zip with the three programs, the README and the license.
 # Needs gzip (man pages), and for the .deb dpkg-shlibdeps (dpkg-dev) and file.
 set(CPACK_PACKAGE_NAME treeview)
@@ -10,6 +11,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "swaying Pythagoras tree demos drawn with OpenGL and GDI")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_TREEVIEW_SOURCE_DIR ${PROJECT_SOURCE_DIR})  # for the project config file, read by cpack
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_project_config.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack_post_build.cmake)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                 WORLD_READ WORLD_EXECUTE)
 
@@ -20,8 +24,26 @@ if(WIN32)
                          "treeview_snapshot=frames of the treeview programs as PNG files")
     string(REGEX REPLACE "=.*" "" TREEVIEW_PROGRAM "${entry}")
     string(REGEX REPLACE "^[^=]*=" "" TREEVIEW_PROGRAM_DESCRIPTION "${entry}")
-    configure_file(${PROJECT_SOURCE_DIR}/win32/version.rc.in ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/host/win32/version.rc.in ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc @ONLY)
     target_sources(${TREEVIEW_PROGRAM} PRIVATE ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc)
+  endforeach()
+  # The viewers are GUI programs (no console window opens beside them; a start failure shows in a
+  # message box) and carry the desktop icons' art as their icon, made at build time with icotool
+  # (icoutils): the 256-pixel image as PNG inside the icon, as Windows wants it.
+  find_program(TREEVIEW_ICOTOOL icotool REQUIRED)
+  foreach(viewer treeview_gl treeview_gdi)
+    target_link_options(${viewer} PRIVATE -mwindows)
+    set(art ${PROJECT_SOURCE_DIR}/desktop/icons/hicolor)
+    set(icon ${PROJECT_BINARY_DIR}/icon/${viewer}.ico)
+    add_custom_command(OUTPUT ${icon}
+                       COMMAND ${TREEVIEW_ICOTOOL} -c -o ${icon} ${art}/48x48/apps/${viewer}.png
+                               ${art}/64x64/apps/${viewer}.png ${art}/128x128/apps/${viewer}.png
+                               -r ${art}/256x256/apps/${viewer}.png
+                       DEPENDS ${art}/48x48/apps/${viewer}.png ${art}/64x64/apps/${viewer}.png
+                               ${art}/128x128/apps/${viewer}.png ${art}/256x256/apps/${viewer}.png VERBATIM)
+    file(WRITE ${PROJECT_BINARY_DIR}/icon/${viewer}.rc "1 ICON \"${icon}\"\n")
+    set_source_files_properties(${PROJECT_BINARY_DIR}/icon/${viewer}.rc PROPERTIES OBJECT_DEPENDS ${icon})
+    target_sources(${viewer} PRIVATE ${PROJECT_BINARY_DIR}/icon/${viewer}.rc)
   endforeach()
   # The programs are static: nothing else to ship beside them.
   install(TARGETS treeview_gl treeview_gdi treeview_snapshot RUNTIME DESTINATION .)
@@ -69,7 +91,27 @@ else()
          "treeview_snapshot draws any frame of either viewer, bit for bit as the viewer\n"
          "does, into a PNG file, without a display.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # SDL draws the title bars on native Wayland through libdecor, whose plugin it loads at run time.
+  # What SDL loads at run time, which dpkg-shlibdeps (reading what the programs link) cannot see;
+  # cpack adds to these the packages of the linked libraries (libSDL2, libX11, libwayland-client,
+  # libOpenGL, libEGL), so those are not repeated here. Debian's SDL 2.26 and 2.32 link their X11
+  # and Wayland libraries, so SDL's own Depends has them today; they are named here too, as SDL
+  # opens them by name where it is built to load them itself.
+  set(TREEVIEW_RUN_TIME_DEPENDS
+      # SDL opens libGL.so.1 for treeview_gl's context on X11 (GLX); through libglx-mesa0 it brings
+      # Mesa's drivers (libgl1-mesa-dri), which on Debian 12 also serve EGL and the snapshot tool.
+      libgl1
+      # SDL opens libEGL.so.1 for the contexts on Wayland (treeview_gl's, and the renderer that
+      # shows treeview_gdi's canvas there), and libOpenGL.so.0 for desktop OpenGL over EGL; both
+      # are linked by treeview_snapshot, so cpack adds them.
+      # X11: the extensions SDL uses (shared-memory images, cursors, XInput2 for keys and the
+      # pointer, fixes, RandR for the display modes, the screen saver).
+      libxext6 libxcursor1 libxi6 libxfixes3 libxrandr2 libxss1
+      # Wayland: cursors, EGL windows, the keyboard map, and libdecor for the title bar.
+      libwayland-cursor0 libwayland-egl1 libxkbcommon0 libdecor-0-0)
+  list(JOIN TREEVIEW_RUN_TIME_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+  # libdecor draws the title bar through a plugin it loads at run time; without one, a
+  # compositor that leaves decorations to the client (weston, GNOME) shows the window without a
+  # title bar.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)

@@ -1,33 +1,60 @@
 #!/usr/bin/env bash
-# Tries the two commands as a new user would, on a bare Debian: builds a minbase system with
-# debootstrap from this machine's own apt mirror, puts a clean clone of this repository's current
-# commit (committed work only) into it, and runs ./run.sh (there is no display: it shows the
-# program on its private virtual X server) and, with "test", then ./test.sh, each timed.
-# Everything it mounted is unmounted and the system removed afterwards, also on failure or
-# interrupt; nothing is removed while anything is still mounted under it.
-#   scripts/fresh-debian.sh RELEASE [run|test]    RELEASE: bookworm, trixie, ...  (default: test)
-# The system goes under TREEVIEW_FRESH_DIR (default /var/tmp), the commands' output also into a log
-# beside it, which stays only when something failed. Needs root, debootstrap and the mirror; exits
-# 77 with the reason when one is missing (a skip for ctest), else with the first failing command's
-# status. Inside a system it made it does nothing (a skip): ./test.sh there runs this too.
+# Tries what a new user meets, on a bare Debian: builds a minbase system with debootstrap from this
+# machine's own apt mirror and, by the second argument,
+#   run   puts a clean clone of this repository's current commit (committed work only) into it and
+#         runs ./run.sh as a normal user with sudo at a terminal (a pseudo-terminal; there is no
+#         display: it shows the program on its private virtual X server), timed;
+#   test  the same, then ./test.sh the same way;
+#   deb   installs nothing but the .deb DEB (apt-get install --no-install-recommends ./DEB) and
+#         checks that treeview_snapshot there draws gl 1 and gdi 1 as REFERENCE (the build's own
+#         treeview_snapshot) does, and that both viewers, run in the system, open their windows on
+#         an X server outside it (its socket folder bound in) and on weston outside it (native
+#         Wayland, its socket in the system), show their captions and end on their keys with
+#         status 0 (scripts/fresh-debian-deb.sh).
+#   scripts/fresh-debian.sh RELEASE [run|test]         RELEASE: bookworm, trixie, ...  (default: test)
+#   scripts/fresh-debian.sh RELEASE deb DEB REFERENCE
+# Every mount is made in a private mount namespace of this script (unshare), so none is ever seen
+# outside it and all vanish with it, however it ends (a SIGKILL included); the system is removed
+# afterwards, also on failure or interrupt. It goes under TREEVIEW_FRESH_DIR (default /var/tmp),
+# the output also into a log beside it, which stays only when something failed. Needs root,
+# debootstrap, unshare and the mirror (deb: also Xvfb, xdotool, xprop and weston); exits 77 with
+# the reason when one is missing (a skip for ctest), else with the first failing step's status.
+# Inside a system it made it does nothing (a skip): ./test.sh there runs this too.
 set -euo pipefail
 
 release=${1:-}
 what=${2:-test}
-if [[ -z "$release" || ( "$what" != run && "$what" != test ) ]]; then
-  echo "usage: $0 RELEASE [run|test]" >&2
+deb=
+reference=
+if [[ "$what" == deb && $# -eq 4 ]]; then
+  deb=$(realpath -e "$3")
+  reference=$(realpath -e "$4")
+elif [[ -z "$release" || ( "$what" != run && "$what" != test ) || $# -gt 2 ]]; then
+  echo "usage: $0 RELEASE [run|test]  or  $0 RELEASE deb DEB REFERENCE" >&2
   exit 2
 fi
 repo=$(cd "$(dirname "$0")/.." && pwd)
-base=${TREEVIEW_FRESH_DIR:-/var/tmp}
 
 skip() { echo "skipped: $*" >&2; exit 77; }
 [[ $(id -u) -eq 0 ]] || skip "needs root (debootstrap, mount, chroot)"
 command -v debootstrap >/dev/null || skip "no debootstrap (apt-get install debootstrap)"
+command -v unshare >/dev/null || skip "no unshare (util-linux) for a private mount namespace"
 [[ -e /usr/share/debootstrap/scripts/$release ]] || skip "this debootstrap does not know $release"
 [[ ! -e /etc/treeview-fresh-system ]] || skip "already inside a fresh system made by this script"
 command -v git >/dev/null || skip "no git to clone the repository"
 git -C "$repo" rev-parse -q --verify HEAD >/dev/null 2>&1 || skip "$repo is not a git repository with a commit"
+if [[ "$what" == deb ]]; then
+  for tool in Xvfb xdotool xprop weston; do
+    command -v "$tool" >/dev/null || skip "no $tool to show the viewers"
+  done
+fi
+
+# Everything below runs in a mount namespace of its own whose mounts propagate nowhere: what is
+# mounted under the system's folder is gone when the last process in it ends.
+if [[ "${TREEVIEW_FRESH_NAMESPACE:-}" != "$$" ]]; then
+  TREEVIEW_FRESH_NAMESPACE=$$ exec unshare --mount --propagation private -- "$0" "$@"
+fi
+unset TREEVIEW_FRESH_NAMESPACE
 
 # The first archive URI of this machine's apt sources (deb822 or one-line form).
 mirror=
@@ -42,32 +69,39 @@ fi
 wget -q -T 20 -t 2 --spider "$mirror/dists/$release/Release" || skip "mirror $mirror has no $release (or is out of reach)"
 
 commit=$(git -C "$repo" rev-parse HEAD)
-if [[ -n "$(git -C "$repo" status --porcelain --untracked-files=no)" ]]; then
+if [[ "$what" != deb && -n "$(git -C "$repo" status --porcelain --untracked-files=no)" ]]; then
   echo "note: uncommitted changes in $repo are not part of the try (commit $commit)" >&2
 fi
 
-mkdir -p "$base"
-dir=$(mktemp -d "$base/treeview-fresh-$release.XXXXXX")
+# A canonical folder (no trailing slash, no symbolic link, absolute), as the mount table names it.
+mkdir -p "${TREEVIEW_FRESH_DIR:-/var/tmp}"
+base=$(realpath -e "${TREEVIEW_FRESH_DIR:-/var/tmp}")
+dir=$(realpath -e "$(mktemp -d "$base/treeview-fresh-$release.XXXXXX")")
 chmod 755 "$dir"  # the system's root: its own users (apt's _apt among them) must reach into it
 log="$dir.log"
 : >"$log"
+servers=()  # pids of what runs outside the system for it (the X server, weston)
 
 mounts_under() {  # mount points at or below $dir, deepest first
   awk -v d="$dir" '{ m = $5; gsub(/\\040/, " ", m); if (m == d || index(m, d "/") == 1) print m }' /proc/self/mountinfo |
     awk '{ print length($0) " " $0 }' | sort -rn | cut -d' ' -f2-
 }
+# Runs to its end whatever happens meanwhile: no errexit, further signals ignored.
 cleanup() {
   local status=$? p m
-  trap - EXIT INT TERM
+  trap - EXIT
+  trap '' INT TERM HUP
+  set +e
+  for p in "${servers[@]}"; do kill "$p" 2>/dev/null; done
   # Whatever still runs inside the system (a server a test left behind) would keep it busy.
   for p in /proc/[0-9]*; do
     [[ "$(readlink "$p/root" 2>/dev/null)" == "$dir" ]] && kill -9 "${p#/proc/}" 2>/dev/null
   done
   while read -r m; do
-    [[ -n "$m" ]] && umount -l "$m"
+    [[ -n "$m" ]] && { umount "$m" 2>/dev/null || umount -l "$m"; }
   done < <(mounts_under)
   if [[ -n "$(mounts_under)" ]]; then
-    echo "still mounted under $dir, not removed:" >&2
+    echo "still mounted under $dir, not removed (gone with this process):" >&2
     mounts_under >&2
     exit 1
   fi
@@ -81,7 +115,9 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 timed() {  # name, command...: runs, logs, and reports status and seconds
   local name=$1 start status
@@ -105,28 +141,44 @@ if [[ -r /etc/apt/sources.list.d/debian.sources && -n "$host_codename" ]]; then
   rm -f "$dir/etc/apt/sources.list"
 fi
 cp /etc/resolv.conf "$dir/etc/resolv.conf"
+printf '127.0.0.1 localhost %s\n' "$(hostname)" >"$dir/etc/hosts"  # sudo looks its host up
 printf '#!/bin/sh\n# no daemons start in this system\nexit 101\n' >"$dir/usr/sbin/policy-rc.d"
 chmod 755 "$dir/usr/sbin/policy-rc.d"
 echo "$commit" >"$dir/etc/treeview-fresh-system"
 
-for m in proc sys dev dev/pts; do
-  case $m in
-    proc) mount -t proc proc "$dir/proc" ;;
-    *) mount --bind "/$m" "$dir/$m" && mount --make-private "$dir/$m" ;;
-  esac
-done
+mount -t proc proc "$dir/proc"
+for m in sys dev dev/pts; do mount --bind "/$m" "$dir/$m"; done
 mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$dir/dev/shm"
 
-git clone -q --no-local --no-checkout "$repo" "$dir/root/treeview"
-git -C "$dir/root/treeview" checkout -q --detach "$commit"
+path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+inside() {  # as root in the system
+  chroot "$dir" env -i HOME=/root PATH="$path" LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive bash -c "$1"
+}
+
+if [[ "$what" == deb ]]; then
+  source "$repo/scripts/fresh-debian-deb.sh"
+  exit 0
+fi
+
+# A user as a new one would be: a home, sudo without a password (the one thing set up for them).
+timed "apt-get install sudo (as root)" inside "apt-get update -qq && apt-get install -y -qq --no-install-recommends sudo >/dev/null 2>&1"
+inside "useradd -m -s /bin/bash tester && echo 'tester ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/tester && chmod 440 /etc/sudoers.d/tester"
+git clone -q --no-local --no-checkout "$repo" "$dir/home/tester/treeview"
+git -C "$dir/home/tester/treeview" checkout -q --detach "$commit"
+chroot "$dir" chown -R tester:tester /home/tester/treeview
 echo "$release: clean clone of $commit" >&2
 
-inside() {
-  chroot "$dir" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c "cd /root/treeview && $1"
+as_user() {  # as the user, at a terminal of its own (script gives the pseudo-terminal)
+  chroot --userspec=tester:tester "$dir" env -i HOME=/home/tester USER=tester LOGNAME=tester SHELL=/bin/bash \
+    PATH="$path" TERM=xterm LANG=C.UTF-8 script -qec "cd ~/treeview && $1" /dev/null </dev/null
 }
-timed ./run.sh inside ./run.sh
+timed ./run.sh as_user ./run.sh
+# No question and no debconf noise reached the user's terminal.
+if sed -n '/^== \.\/run\.sh$/,$p' "$log" | grep 'debconf' >&2; then
+  echo "$release: FAIL: debconf spoke to the user's terminal (above)" | tee -a "$log" >&2
+  exit 1
+fi
 if [[ "$what" == test ]]; then
-  timed ./test.sh inside ./test.sh
+  timed ./test.sh as_user ./test.sh
   grep -E '^[0-9]+% tests passed|tests failed out of|^\s+[0-9]+ - .*\((Failed|Timeout|Not Run|Subprocess)' "$log" >&2 || true
 fi

@@ -22,9 +22,11 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev loc
            desktop-file-utils
            mesa-vulkan-drivers  # zink over lavapipe, for its driver-table test
            g++-mingw-w64-x86-64-posix wine64  # the Windows build and its tests
+           icoutils  # the Windows viewers' icons (icotool), checked with wrestool
            g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libgl-dev:arm64 libegl-dev:arm64 libopengl-dev:arm64
            libglvnd-dev:arm64 libx11-dev:arm64 libwayland-dev:arm64 libgtest-dev:arm64  # the 64-bit ARM build, its tests under qemu
-           dpkg-dev file lintian man-db)  # the .deb (cpack runs dpkg-shlibdeps and file) and its checks
+           dpkg-dev file lintian man-db  # the .deb (cpack runs dpkg-shlibdeps and file) and its checks
+           git)  # the reproducibility test builds the commit from two clones
 
 # About 510 MB more on this machine kind (apt-get's figures: KWin with its title bars 296 MB,
 # mutter 214 MB).
@@ -41,6 +43,10 @@ esac
 
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+# As root, or through sudo, whose env_reset would drop an exported variable: apt and debconf get
+# their settings on the command line. No questions (keyboard-configuration asks one on a
+# terminal), and the messages in English, as the summary below reads them.
+as_root() { "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive DEBCONF_NONINTERACTIVE_SEEN=true LC_ALL=C.UTF-8 "$@"; }
 
 # A plain name means this machine's own architecture (or an architecture-independent package);
 # with another architecture's copy installed too, dpkg lists both.
@@ -68,9 +74,50 @@ install_missing() {
     echo "adding the arm64 architecture (multiarch) for the ARM cross build" >&2
     "${sudo_cmd[@]}" dpkg --add-architecture arm64
   fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
-  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  echo "updating the package lists (apt-get update)" >&2
+  apt_logged update
+  # What is coming: apt-get's own count and sizes (it answers no to its question).
+  as_root apt-get -o DPkg::Lock::Timeout=900 install --no-install-recommends --assume-no "${missing[@]}" 2>/dev/null |
+    sed -n 's/^\([0-9]* upgraded, [0-9]* newly installed\).*/\1/p; s/^Need to get \(.*\) of archives\./\1 to download/p;
+            s/^After this operation, \(.*\) of additional disk space will be used\./\1 of disk/p' |
+    paste -sd ';' | sed 's/;/, /g; s/^/apt-get: /' >&2 || true
+  apt_logged install -y --no-install-recommends "${missing[@]}"
+}
+# apt-get ARGS, its output in a log shown only when it fails; meanwhile a line of progress from
+# its status descriptor (what it downloads or installs, and how far it is) at most every 3 s.
+apt_logged() {
+  local log status
+  log=$(mktemp)
+  set +e
+  as_root sh -c 'log=$1; shift; exec apt-get -o DPkg::Lock::Timeout=900 -o APT::Status-Fd=3 -o Dpkg::Use-Pty=0 "$@" 3>&1 >"$log" 2>&1' \
+    sh "$log" "$@" | apt_progress
+  status=${PIPESTATUS[0]}
+  set -e
+  if [[ $status -ne 0 ]]; then
+    tail -n 40 "$log" >&2
+    echo "apt-get $1 failed with status $status (its last lines above)" >&2
+    rm -f "$log"
+    exit "$status"
+  fi
+  rm -f "$log"
+}
+apt_progress() {  # dlstatus:N:PERCENT:TEXT, pmstatus:PACKAGE[:ARCH]:PERCENT:TEXT -> "   PERCENT% TEXT"
+  local line last=$SECONDS shown=-10 current= pending= code
+  while :; do
+    if IFS= read -r -t 5 line; then
+      [[ "$line" =~ ^(dl|pm)status:[^:]*(:[a-z0-9]+)?:([0-9]+)(\.[0-9]*)?:(.*)$ ]] || continue
+      current=$(printf '  %3d%% %s' "${BASH_REMATCH[3]}" "${BASH_REMATCH[5]}")
+      last=$SECONDS
+      if (( SECONDS - shown >= 3 )); then echo "$current" >&2; shown=$SECONDS; pending=; else pending=$current; fi
+    else
+      code=$?
+      ((code > 128)) || break  # the end of apt's output
+      # Nothing new for a while (a long download or a trigger): say that it goes on.
+      [[ -z "$current" ]] || echo "$current (still at it, $((SECONDS - last)) s)" >&2
+      shown=$SECONDS
+    fi
+  done
+  [[ -z "$pending" ]] || echo "$pending" >&2
 }
 # libFuzzer and the sanitizer runtimes of the system's clang (14 on Debian 12, 19 on 13): that of
 # the clang installed, or of the one apt would install, so that the first line names it too.

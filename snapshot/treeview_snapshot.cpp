@@ -199,16 +199,28 @@ int print_info(const char* text) {
     return 0;
 }
 
+// A command line that is no command: one line saying what is wrong, then the usage, status 2.
+[[noreturn]] void wrong_count(const char* command, const char* takes, int given) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s takes %s, not %d", command, takes, given);
+    fail(2, true, "%s", line);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--squares") == 0)
+    if (argc < 2) fail(2, true, "no arguments: say which viewer's frame to draw%s", "");
+    const char* first = argv[1];
+    if (std::strcmp(first, "--squares") == 0) {
+        if (argc != 4) wrong_count("--squares", "2 arguments (gl|gdi FRAME)", argc - 2);
         return print_squares(parse_viewer(argv[2]), parse_frame(argv[3]));
-    if (argc == 4 && argv[1][0] != '-') return snapshot(parse_viewer(argv[1]), parse_frame(argv[2]), argv[3]);
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
-        return print_info(USAGE);
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
-        return print_info("treeview_snapshot " TREEVIEW_VERSION "\n");
-    std::fputs(USAGE, stderr);
-    return 2;
+    }
+    const bool version = std::strcmp(first, "--version") == 0;
+    if (version || std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
+        if (argc != 2) wrong_count(first, "no arguments", argc - 2);
+        return print_info(version ? "treeview_snapshot " TREEVIEW_VERSION "\n" : USAGE);
+    }
+    if (first[0] == '-') fail(2, true, "unknown option '%s'", first);
+    if (argc != 4) wrong_count("a picture", "3 arguments (gl|gdi FRAME OUT.png)", argc - 1);
+    return snapshot(parse_viewer(argv[1]), parse_frame(argv[2]), argv[3]);
 }

@@ -2,8 +2,9 @@
 # deb_test.sh CPACK BUILD_DIR VERSION ARCH TRIPLET [EMULATOR ARGS...]
 # Makes the build's .deb with cpack and checks it as a user's system would take it: its name and
 # control fields, its file list (exactly), stripped programs, Depends equal to the packages that
-# hold the libraries the programs link (readelf NEEDED, dpkg -S in the TRIPLET's library folders),
-# man pages that man reads without a warning, lintian without errors or warnings, and its
+# hold the libraries the programs link (readelf NEEDED, dpkg -S in the TRIPLET's library folders)
+# and those SDL opens at run time, hardened programs (PIE, RELRO, BIND_NOW, stack protector,
+# FORTIFY), man pages that man reads without a warning, lintian without errors or warnings, and its
 # treeview_snapshot, run from the unpacked tree (under EMULATOR for a cross build), answering as
 # the build's own does.
 set -eu
@@ -54,29 +55,40 @@ fi
 
 root="$dir/root"
 dpkg-deb -x "$deb" "$root"
-# Depends as dpkg-shlibdeps wrote it: the package names, without versions or alternatives.
+# Depends as the package says it: the names, without versions or alternatives.
 field Depends | tr ',' '\n' | sed 's/|.*//; s/(.*)//; s/[[:space:]]//g' | grep . | sort -u >"$dir/depends"
-: >"$dir/linked"
+owner_of() {  # library file name -> the installed package that holds it in the TRIPLET's folders
+  for folder in "/lib/$triplet" "/usr/lib/$triplet"; do
+    owner=$(dpkg -S "$folder/$1" 2>/dev/null | sed 's/[:,].*//') && [ -n "$owner" ] && echo "$owner" && return 0
+  done
+  return 1
+}
+: >"$dir/wanted"
 for program in "$root"/usr/bin/*; do
   readelf -S "$program" | grep -q '\.symtab' && bad "$(basename "$program") is not stripped"
+  # Hardened (lintian has no tag for a missing stack protector): PIE, RELRO, BIND_NOW, the stack
+  # protector and FORTIFY's checked calls.
+  readelf -d "$program" | grep -q 'FLAGS_1.*NOW.*PIE' || bad "$(basename "$program") is not a PIE bound at once"
+  readelf -lW "$program" | grep -q GNU_RELRO || bad "$(basename "$program") has no RELRO segment"
+  readelf --dyn-syms -W "$program" | grep -q ' __stack_chk_fail' || bad "$(basename "$program") has no stack protector"
+  readelf --dyn-syms -W "$program" | grep -q '__[a-z_]*_chk@' || bad "$(basename "$program") calls no FORTIFY checked function"
   for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    owner=
-    for folder in "/lib/$triplet" "/usr/lib/$triplet"; do
-      owner=$(dpkg -S "$folder/$library" 2>/dev/null | sed 's/[:,].*//') && [ -n "$owner" ] && break
-    done
-    if [ -n "$owner" ]; then
-      echo "$owner" >>"$dir/linked"
-    else
-      bad "$(basename "$program") links $library, which no installed package holds"
-    fi
+    owner_of "$library" >>"$dir/wanted" || bad "$(basename "$program") links $library, which no installed package holds"
   done
 done
-sort -u -o "$dir/linked" "$dir/linked"
-if cmp -s "$dir/depends" "$dir/linked"; then
-  echo "Depends: $(tr '\n' ' ' <"$dir/depends")= the packages of the linked libraries"
+# What SDL opens by name at run time for OpenGL and EGL, X11 and its extensions, Wayland, the
+# keyboard map and the title bars: a system without these packages cannot show the windows.
+for library in libGL.so.1 libEGL.so.1 libOpenGL.so.0 libX11.so.6 libXext.so.6 libXcursor.so.1 libXi.so.6 \
+    libXfixes.so.3 libXrandr.so.2 libXss.so.1 libwayland-client.so.0 libwayland-cursor.so.0 libwayland-egl.so.1 \
+    libxkbcommon.so.0 libdecor-0.so.0; do
+  owner_of "$library" >>"$dir/wanted" || bad "no installed package holds $library"
+done
+sort -u -o "$dir/wanted" "$dir/wanted"
+if cmp -s "$dir/depends" "$dir/wanted"; then
+  echo "Depends: $(tr '\n' ' ' <"$dir/depends")= the packages of the linked libraries and of those SDL opens"
 else
-  bad "Depends differs from the packages of the linked libraries (< Depends, > linked):"
-  diff "$dir/depends" "$dir/linked" || true
+  bad "Depends differs from the packages of the linked libraries and of those SDL opens (< Depends, > wanted):"
+  diff "$dir/depends" "$dir/wanted" || true
 fi
 
 for page in "$root"/usr/share/man/man*/*.gz; do
@@ -89,12 +101,14 @@ done
 
 if command -v lintian >/dev/null; then
   # Root is fine here: lintian only reads the file.
-  if lintian --fail-on error,warning "$deb" >"$dir/lintian.log" 2>&1; then
+  if lintian -I --fail-on error,warning "$deb" >"$dir/lintian.log" 2>&1; then
     echo "lintian: no errors, no warnings"
   else
     grep -v 'running with root privileges' "$dir/lintian.log"
     bad "lintian reports errors or warnings"
   fi
+  # The programs are built as hardened as Debian's own: no hardening tag at any level.
+  if grep ' hardening-' "$dir/lintian.log"; then bad "lintian finds the programs less hardened than Debian's"; fi
 else
   bad "lintian is not installed (scripts/install-deps.sh test installs it)"
 fi

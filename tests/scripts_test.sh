@@ -2,7 +2,9 @@
 # scripts_test.sh SOURCE_DIR: the install step's first line and ./run.sh --help, with stand-ins
 # for dpkg, dpkg-query, apt-get, sudo and locale on PATH, so nothing is installed:
 # - with a package missing, the first line printed is "installing with apt-get: PKG" and apt-get
-#   installs exactly that package; with none missing nothing is printed and apt-get is not run;
+#   installs exactly that package, as a normal user through a sudo that resets the environment
+#   with DEBIAN_FRONTEND=noninteractive all the same; with none missing nothing is printed and
+#   apt-get is not run;
 # - ./run.sh --help and ./test.sh --help print their usage with status 0 and install nothing;
 #   run.sh's lists gl, gdi and the screenshot taken without a display.
 set -eu
@@ -28,10 +30,16 @@ EOF
 cat >"$stubs/apt-get" <<'EOF'
 #!/bin/sh
 echo "apt-get $*" >>"$APT_LOG"
+echo "frontend ${DEBIAN_FRONTEND:-unset}" >>"$APT_LOG"
 EOF
+# A normal user's sudo: its env_reset drops what the caller exported.
 cat >"$stubs/sudo" <<'EOF'
 #!/bin/sh
-exec "$@"
+exec env -i PATH="$PATH" APT_LOG="$APT_LOG" "$@"
+EOF
+cat >"$stubs/id" <<'EOF'
+#!/bin/sh
+if [ "$1" = -u ]; then echo 1000; else exec /usr/bin/id "$@"; fi
 EOF
 cat >"$stubs/locale" <<'EOF'
 #!/bin/sh
@@ -49,6 +57,9 @@ for mode in run test; do
   first=$(printf '%s\n' "$output" | head -n 1)
   [ "$first" = "installing with apt-get: xdotool" ] || bad "install-deps.sh $mode: first line is '$first'"
   grep -Eq '^apt-get .* install .*xdotool$' "$log" || bad "install-deps.sh $mode: apt-get did not install xdotool: $(cat "$log")"
+  # Through sudo too, apt-get runs with no frontend that could ask a question.
+  frontends=$(sed -n 's/^frontend //p' "$log" | sort -u)
+  [ "$frontends" = noninteractive ] || bad "install-deps.sh $mode: apt-get ran with DEBIAN_FRONTEND '$frontends'"
 
   : >"$log"
   output=$(PATH="$stubs:$PATH" bash "$source_dir/scripts/install-deps.sh" $mode 2>&1) ||

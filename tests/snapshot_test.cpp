@@ -195,7 +195,7 @@ TEST(SnapshotBadInput, OneLineAStatusAndNoFileLeft) {
         {{"gdi", "2.5", out}, {}, 2, "FRAME '2.5'"},
         {{"gdi", "", out}, {}, 2, "FRAME ''"},
         {{"gdi", "99999999999999999999", out}, {}, 2, "FRAME '99999999999999999999'"},
-        {{"gdi", "1"}, {}, 2, "usage: treeview_snapshot gl|gdi FRAME OUT.png"},
+        {{"gdi", "1"}, {}, 2, "a picture takes 3 arguments"},
         {{"gdi", "1", ""}, {}, 2, "the output path is empty"},
         {{"gdi", "1", dir + "/missing/out.png"}, {}, 2, "cannot write"},
         {{"gdi", "1", dir}, {}, 2, "cannot write"},
@@ -220,24 +220,36 @@ TEST(SnapshotBadInput, OneLineAStatusAndNoFileLeft) {
 }
 
 // --help and --version answer on standard output with status 0; anything else that is not a
-// command is the usage on standard error with status 2, and nothing on standard output.
+// command is one line saying what is wrong, then the usage, on standard error with status 2, and
+// nothing on standard output.
 TEST(SnapshotInfo, HelpAndVersionOnStandardOutputOthersAreUsageErrors) {
     const std::string usage_start = "usage: treeview_snapshot gl|gdi FRAME OUT.png\n";
     struct Case {
         std::vector<std::string> args;
         int status;
-        std::string out_starts;
+        std::string says;  // status 0: how standard output starts; else the line before the usage
     };
     const Case cases[] = {
         {{"--version"}, 0, std::string("treeview_snapshot ") + TREEVIEW_VERSION + "\n"},
         {{"--help"}, 0, usage_start},
         {{"-h"}, 0, usage_start},
-        {{}, 2, ""},
-        {{"--versions"}, 2, ""},
-        {{"--version", "gl"}, 2, ""},
-        {{"--help", "gdi", "1"}, 2, ""},
-        {{"-v"}, 2, ""},
+        {{}, 2, "no arguments: say which viewer's frame to draw"},
+        {{"--versions"}, 2, "unknown option '--versions'"},
+        {{"-v"}, 2, "unknown option '-v'"},
+        {{"-"}, 2, "unknown option '-'"},
+        {{"--version", "gl"}, 2, "--version takes no arguments, not 1"},
+        {{"--help", "gdi", "1"}, 2, "--help takes no arguments, not 2"},
+        {{"-h", "gdi"}, 2, "-h takes no arguments, not 1"},
+        {{"--squares"}, 2, "--squares takes 2 arguments (gl|gdi FRAME), not 0"},
+        {{"--squares", "gl"}, 2, "--squares takes 2 arguments (gl|gdi FRAME), not 1"},
+        {{"--squares", "gl", "1", "2"}, 2, "--squares takes 2 arguments (gl|gdi FRAME), not 3"},
+        {{"gdi"}, 2, "a picture takes 3 arguments (gl|gdi FRAME OUT.png), not 1"},
+        {{"gdi", "1"}, 2, "a picture takes 3 arguments (gl|gdi FRAME OUT.png), not 2"},
+        {{"gdi", "1", "a.png", "b.png"}, 2, "a picture takes 3 arguments (gl|gdi FRAME OUT.png), not 4"},
+        {{"gdi", "one", "a.png"}, 2, "FRAME 'one' is not a whole number from 1 to 1000000"},
+        {{"vk", "1", "a.png"}, 2, "unknown viewer 'vk' (gl or gdi)"},
     };
+    std::string usage;
     for (const Case& c : cases) {
         std::string name;
         for (const std::string& a : c.args) name += a + " ";
@@ -245,16 +257,18 @@ TEST(SnapshotInfo, HelpAndVersionOnStandardOutputOthersAreUsageErrors) {
         const SnapshotRun run = run_snapshot(c.args);
         EXPECT_EQ(run.status, c.status) << run.err;
         if (c.status == 0) {
-            EXPECT_EQ(run.out.rfind(c.out_starts, 0), 0u) << run.out;
+            EXPECT_EQ(run.out.rfind(c.says, 0), 0u) << run.out;
             EXPECT_EQ(run.err, "");
+            if (c.args[0] == "--help") usage = run.out;
         } else {
             EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err.rfind(usage_start, 0), 0u) << run.err;
+            ASSERT_FALSE(usage.empty());
+            EXPECT_EQ(run.err, "treeview_snapshot: " + c.says + "\n" + usage);
         }
     }
     // The version line is the whole answer; the usage names both options.
     EXPECT_EQ(run_snapshot({"--version"}).out, std::string("treeview_snapshot ") + TREEVIEW_VERSION + "\n");
-    EXPECT_NE(run_snapshot({"--help"}).out.find("--help | --version"), std::string::npos);
+    EXPECT_NE(usage.find("--help | --version"), std::string::npos);
 }
 
 // A failed write of the answer (a full disk) is no success.

@@ -6,7 +6,9 @@
 // threads reach it with posted messages (a caption change, the end).
 //
 // Platform: Windows (checked under Wine). Depends on USER32, GDI32 and opengl32 only. One file,
-// where the SDL backend takes four: the Win32 calls need no state shared across files.
+// where the SDL backend takes four: the Win32 calls need no state shared across files. The
+// viewers are GUI-subsystem programs: a start failure is a message box where there is no
+// standard error.
 // Limits: one window per process; full screen only as a display mode of the window's own size.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -55,8 +57,18 @@ constexpr UINT MESSAGE_QUIT = WM_APP + 2;
 
 // ---- functions: start-up -----------------------------------------------------------------------
 
+// The viewers are GUI programs: started from Explorer they have no standard error, and the line
+// goes into a message box instead (the program waits there until it is read, then ends).
 static void fail_line(const char* what, const char* why) {
-    std::fprintf(stderr, "%s: cannot open %s: %s\n", host.program_name, what, why);
+    char line[1024];
+    std::snprintf(line, sizeof line, "%s: cannot open %s: %s", host.program_name, what, why);
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (err != nullptr && err != INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "%s\n", line);
+        std::fflush(stderr);
+    } else {
+        MessageBoxA(nullptr, line, host.program_name, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    }
 }
 
 void host_init(int argc, char** argv) {

@@ -3,7 +3,8 @@
 # Makes the Windows build's zip with cpack, checks that it holds exactly the three programs, the
 # README and the license in one folder, and runs its treeview_snapshot.exe under Wine from the
 # unpacked folder: its version (and every program's version resource), and its squares and
-# picture equal to the build's own program's.
+# picture equal to the build's own program's; the viewers GUI programs (objdump -p) whose icon
+# (wrestool, icotool) holds the desktop icons' pictures, the snapshot tool a console program.
 # Status 77 (skipped) without Wine.
 set -eu
 cpack=$1
@@ -49,6 +50,29 @@ for program in treeview_gdi treeview_gl treeview_snapshot; do
     [ "$said" = "$version" ] || bad "$program.exe: its $key is '$said'"
   done
 done
+# The viewers are GUI programs with the desktop icons' art as their icon; the snapshot tool stays a
+# console program.
+art=$(dirname "$0")/../../desktop/icons/hicolor
+for program in treeview_gdi treeview_gl treeview_snapshot; do
+  subsystem=$(x86_64-w64-mingw32-objdump -p "$program.exe" | sed -n 's/^Subsystem[[:space:]]*[0-9a-f]*[[:space:]]*//p')
+  case $program in
+    treeview_snapshot) [ "$subsystem" = "(Windows CUI)" ] || bad "$program.exe: subsystem $subsystem" ;;
+    *) [ "$subsystem" = "(Windows GUI)" ] || bad "$program.exe: subsystem $subsystem" ;;
+  esac
+done
+for program in treeview_gdi treeview_gl; do
+  wrestool -x --type=14 -o "$dir/$program.ico" "$program.exe" 2>/dev/null || bad "$program.exe has no icon"
+  sizes=$(icotool -l "$dir/$program.ico" 2>/dev/null | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' | sort -n | tr '\n' ' ')
+  [ "$sizes" = "48x48 64x64 128x128 256x256 " ] || bad "$program.exe: its icon has the sizes '$sizes'"
+  mkdir "$dir/$program.icons"
+  icotool -x -o "$dir/$program.icons" "$dir/$program.ico" 2>/dev/null
+  for size in 48 64 128 256; do
+    png=$(ls "$dir/$program.icons/"*"_${size}x${size}x"*.png 2>/dev/null | head -n 1)
+    [ -n "$png" ] && [ "$(compare -metric AE "$png" "$art/${size}x${size}/apps/$program.png" null: 2>&1)" = 0 ] ||
+      bad "$program.exe: its ${size}x${size} icon is not the desktop icon's picture"
+  done
+done
+[ $status -eq 0 ] && echo "GUI viewers with the desktop icons, a console snapshot tool"
 said=$("$wine" ./treeview_snapshot.exe --version | tr -d '\r')
 [ "$said" = "treeview_snapshot $version" ] || bad "--version says '$said'"
 "$wine" ./treeview_snapshot.exe --squares gdi 3 | tr -d '\r' >"$dir/packaged.txt" || bad "the zip's --squares gdi 3 failed"
