@@ -59,6 +59,13 @@ EM_JS(void, page_status, (const char* utf8), {
     if (line) line.textContent = UTF8ToString(utf8);
 });
 
+// Why the program cannot run: the status line and window.treeviewError (shell.html).
+EM_JS(void, page_cannot_run, (const char* utf8), {
+    var text = UTF8ToString(utf8);
+    if (window.treeviewCannotRun) window.treeviewCannotRun(text, true);  // already on the console
+    else page_status(utf8);
+});
+
 EM_JS(void, page_held, (int frame), { window.treeviewHeld = frame; });
 
 EM_JS(void, page_frames, (double count), { window.treeviewFrames = count; });
@@ -73,7 +80,7 @@ void host_web_fail_line(const char* what, const char* why) {
     char line[256];
     std::snprintf(line, sizeof line, "%s: cannot open %s: %s", host.program_name, what, why);
     std::fprintf(stderr, "%s\n", line);
-    page_status(line);
+    page_cannot_run(line);
 }
 
 // ---- functions: start-up, window, captions -----------------------------------------------------
