@@ -232,34 +232,38 @@ def grouped(value):
     return "{:,}".format(value)
 
 
-def watch_captions(browser, server, page, seconds):
-    """The captions seen, and when the page set each one (seconds on its clock)."""
+def watch_captions(browser, server, page, count):
+    """The page's first captions (until it has set count), and when it set each one (seconds on
+    its clock); meanwhile the tab's title is always the caption."""
     browser.open(server.url(page + ".html"))
-    seen = []
-    start = time.time()
-    while time.time() - start < seconds:
-        caption, title = browser.evaluate(
-            "[document.getElementById('caption').textContent, document.title]")
-        if not caption:  # the program has not started yet: the tab has the page's own name
-            time.sleep(0.05)
-            continue
-        if " ".join(caption.split()) != title:
+    deadline = time.time() + 300
+    while True:
+        caption, title, texts = browser.evaluate(
+            "[document.getElementById('caption').textContent, document.title, (window.treeviewCaptions || []).length]")
+        if caption and " ".join(caption.split()) != title:
             fail("%s: the tab's title %r is not the caption %r" % (page, title, caption))
+        if texts >= count:
+            break
+        if time.time() > deadline:
+            fail("%s: %d captions in 300 s" % (page, texts))
+        time.sleep(0.05)
+    texts, times = browser.evaluate("[window.treeviewCaptions, window.treeviewCaptionTimes]")
+    seen = []
+    for caption in texts:
         if not seen or seen[-1] != caption:
             seen.append(caption)
-        time.sleep(0.05)
-    times = [t / 1000.0 for t in browser.evaluate("window.treeviewCaptionTimes")]
-    return seen, times
+    return seen, [t / 1000.0 for t in times]
 
 
-def check_intervals(page, times):
+def check_intervals(page, times, longest=3.0):
     # The first is set as the window opens; the program's own come after.
     numbered = times[1:]
     if len(numbered) < 3:
         fail("%s: %d caption updates in the time, wanted at least 3: %s" % (page, len(numbered), times))
     for earlier, later in zip(numbered, numbered[1:]):
-        # More than 0.99 s apart by the program's rule; a frame longer on a busy machine.
-        if later - earlier <= 0.99 or later - earlier > 3.0:
+        # More than 0.99 s apart by the program's rule; at most a frame more (longest: a frame
+        # of software WebGL on a busy machine takes seconds).
+        if later - earlier <= 0.99 or later - earlier > longest:
             fail("%s: captions %.3f s apart (set at %s)" % (page, later - earlier, times))
 
 
@@ -268,14 +272,15 @@ def captions(web, snapshot):
     browser = start(ENGINE)
     try:
         seen, times = watch_captions(browser, server, "treeview_gdi", 6)
-        if seen[0] != "GDI Verdalune v2.5 / FPS: ":
-            fail("treeview_gdi's first caption is %r" % seen[0])
-        for caption in seen[1:]:
+        # The page's name as the window opens, then the program's base text, then its figures.
+        if seen[0:2] != ["treeview_gdi", "GDI Verdalune v2.5 / FPS: "]:
+            fail("treeview_gdi's first captions are %r" % seen[0:2])
+        for caption in seen[2:]:
             if not GDI_CAPTION.fullmatch(caption):
                 fail("treeview_gdi caption %r is not the program's" % caption)
         check_intervals("treeview_gdi", times[1:])  # its first two: the page's name, then its base text
         print("treeview_gdi captions: %s" % seen)
-        seen, times = watch_captions(browser, server, "treeview_gl", 8)
+        seen, times = watch_captions(browser, server, "treeview_gl", 5)
         if seen[0] != "treeview_gl":
             fail("treeview_gl's first caption is %r, not the page's name" % seen[0])
         for caption in seen[1:]:
@@ -285,7 +290,7 @@ def captions(web, snapshot):
             frames = int(match.group(1))
             if match.group(2) != grouped((frames + 1) * 131071) or match.group(3) != "131,071":
                 fail("treeview_gl caption %r: wrong calls or rectangles for %d frames" % (caption, frames))
-        check_intervals("treeview_gl", times)
+        check_intervals("treeview_gl", times, longest=10.0)
         print("treeview_gl captions: %s" % seen)
     finally:
         browser.close()
