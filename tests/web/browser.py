@@ -21,6 +21,7 @@ import http.server
 import json
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -31,6 +32,8 @@ import urllib.error
 import urllib.request
 
 SKIP = 77  # ctest's SKIP_RETURN_CODE for these tests
+# Stopped from outside (ctest's timeout, Ctrl+C): end as on a failure, so the browsers go too.
+signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
 ENGINES = ("chromium", "firefox", "webkit")
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 
@@ -120,7 +123,8 @@ class Xvfb:
             skip("no Xvfb (Debian package xvfb)")
         read, write = os.pipe()
         self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "2600x2600x24",
-                                         "-nolisten", "tcp"], pass_fds=(write,), stdout=log, stderr=log)
+                                         "-nolisten", "tcp"], pass_fds=(write,), stdout=log, stderr=log,
+                                        start_new_session=True)
         os.close(write)
         number = b""
         deadline = time.time() + 60
@@ -199,13 +203,17 @@ class _Engine:
         return bytes(rgb), width, height
 
     def close(self):
+        # Each process leads a group of its own (started so): its helpers go with it.
         for process in reversed(self.processes):
             if process.poll() is None:
                 try:
-                    process.terminate()
+                    os.killpg(process.pid, signal.SIGTERM)
                     process.wait(timeout=20)
                 except Exception:
-                    process.kill()
+                    try:
+                        os.killpg(process.pid, signal.SIGKILL)
+                    except OSError:
+                        pass
                     process.wait()
         self.processes = []
         if not self.log.closed:
@@ -230,7 +238,7 @@ class Browser(_Engine):
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
         process = subprocess.Popen([chromium] + flags + list(extra_flags) + ["about:blank"],
-                                   stdout=self.log, stderr=self.log)
+                                   stdout=self.log, stderr=self.log, start_new_session=True)
         self.processes.append(process)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.time() + 60
@@ -347,11 +355,11 @@ class Firefox(_Engine):
         with open(os.path.join(self.profile, "user.js"), "w") as f:
             for name, value in prefs:
                 f.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))
-        env = dict(os.environ, DISPLAY=self.xvfb.display, MOZ_CRASHREPORTER_DISABLE="1")
+        env = dict(os.environ, DISPLAY=self.xvfb.display, MOZ_CRASHREPORTER_DISABLE="1", NO_AT_BRIDGE="1")
         env.pop("WAYLAND_DISPLAY", None)
         process = subprocess.Popen([firefox, "--no-remote", "--profile", self.profile, "--remote-debugging-port=0",
                                     "--width", "1200", "--height", "800", "about:blank"],
-                                   stdout=self.log, stderr=self.log, env=env)
+                                   stdout=self.log, stderr=self.log, env=env, start_new_session=True)
         self.processes.append(process)
         deadline = time.time() + 90
         address = None
@@ -412,6 +420,9 @@ class Firefox(_Engine):
         return base64.b64decode(self.call("browsingContext.captureScreenshot", context=self.context)["data"])
 
 
+_AGAIN = object()
+
+
 class WebKit(_Engine):
     """WebKitGTK's MiniBrowser on a private Xvfb through WebKitWebDriver. Its device scale is
     GTK's (GDK_SCALE), so it is given at the start."""
@@ -427,12 +438,13 @@ class WebKit(_Engine):
         self.processes.append(self.xvfb.process)
         scale = device[2] if device else 1
         environment = dict(os.environ, DISPLAY=self.xvfb.display, GDK_SCALE=str(int(scale)),
-                           HOME=self.profile, XDG_CACHE_HOME=self.profile, XDG_DATA_HOME=self.profile)
+                           HOME=self.profile, XDG_CACHE_HOME=self.profile, XDG_DATA_HOME=self.profile,
+                           NO_AT_BRIDGE="1")  # no accessibility bus of its own
         environment.pop("WAYLAND_DISPLAY", None)
         environment.update(env)
         port = _free_port()
         process = subprocess.Popen([driver, "--port=%d" % port, "--host=127.0.0.1"], stdout=self.log,
-                                   stderr=self.log, env=environment)
+                                   stderr=self.log, env=environment, start_new_session=True)
         self.processes.append(process)
         self.base = "http://127.0.0.1:%d" % port
         deadline = time.time() + 60
@@ -453,7 +465,7 @@ class WebKit(_Engine):
         if device:
             self.device(*device)
 
-    def request(self, method, path, body=None, starting=False):
+    def request(self, method, path, body=None, starting=False, retry=False):
         data = json.dumps(body if body is not None else {}).encode() if method == "POST" else None
         request = urllib.request.Request(self.base + path, data=data, method=method,
                                          headers={"Content-Type": "application/json"})
@@ -464,12 +476,19 @@ class WebKit(_Engine):
             text = error.read().decode(errors="replace")
             if starting:
                 self.cannot_start(text)
+            if retry and "Could not parse script result" in text:
+                print("(WebKitWebDriver: %s; asking again)" % text.strip())
+                return _AGAIN
             fail("WebDriver %s %s: %s" % (method, path, text))
 
     def evaluate(self, expression):
-        value = self.request("POST", self.session + "/execute/sync",
-                             {"script": "return " + _as_json(expression) + ";", "args": []})
-        return json.loads(value) if isinstance(value, str) else None
+        body = {"script": "return " + _as_json(expression) + ";", "args": []}
+        # WebKitWebDriver now and then answers "Could not parse script result" for a plain
+        # string (seen under load): asked again, it answers.
+        for attempt in range(3):
+            value = self.request("POST", self.session + "/execute/sync", body, retry=attempt < 2)
+            if value is not _AGAIN:
+                return json.loads(value) if isinstance(value, str) else None
 
     def navigate(self, url):
         # Classic WebDriver waits for the load; a page that never loads is the caller's timeout.
