@@ -183,7 +183,9 @@ class _Engine:
 
     def canvas_rgb(self):
         """The canvas's pixels as bytes, three a pixel, rows top first; and its width and height."""
-        encoded = self.evaluate("""(() => {
+        # Read in pieces of 1 MB: WebKitWebDriver's process has crashed on a single result of
+        # 4.5 MB (the canvas's 3.4 MB in base64), now and then.
+        width, height, length = self.evaluate("""(() => {
             const canvas = document.getElementById('canvas');
             const copy = document.createElement('canvas');
             copy.width = canvas.width; copy.height = canvas.height;
@@ -193,8 +195,14 @@ class _Engine:
             let text = '';
             for (let i = 0; i < data.length; i += 0x8000)
                 text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-            return [copy.width, copy.height, btoa(text)];
+            window.treeviewTestPixels = btoa(text);
+            return [copy.width, copy.height, window.treeviewTestPixels.length];
         })()""")
+        piece = 1 << 20
+        text = "".join(self.evaluate("window.treeviewTestPixels.substring(%d, %d)" % (at, at + piece))
+                       for at in range(0, length, piece))
+        self.evaluate("(() => { delete window.treeviewTestPixels; return true; })()")
+        encoded = [width, height, text]
         width, height, rgba = encoded[0], encoded[1], base64.b64decode(encoded[2])
         rgb = bytearray(width * height * 3)
         rgb[0::3] = rgba[0::4]
@@ -479,7 +487,8 @@ class WebKit(_Engine):
             if retry and "Could not parse script result" in text:
                 print("(WebKitWebDriver: %s; asking again)" % text.strip())
                 return _AGAIN
-            fail("WebDriver %s %s: %s" % (method, path, text))
+            fail("WebDriver %s %s %.80s: %s (browser's output: %s)"
+                 % (method, path, json.dumps(body), text, _tail(self.log.name)))
 
     def evaluate(self, expression):
         body = {"script": "return " + _as_json(expression) + ";", "args": []}
