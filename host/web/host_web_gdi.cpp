@@ -41,16 +41,12 @@ EM_JS(int, page_open_2d, (int width, int height), {
     return 1;
 });
 
-// The box is copied into an ImageData of the page's own, kept for the whole run: WebKitGTK's web
-// process corrupts its heap now and then (a crash within some hundred frames) when the ImageData
-// is a view of the program's memory.
+// The ImageData is a view of the program's memory: made again only when that memory has grown.
 EM_JS(void, page_put_2d, (const uint8_t* pixels, int x, int y, int width, int height), {
     var c = Module.treeviewCanvas2d;
-    if (!c.image) c.image = new ImageData(c.width, c.height);
-    var data = c.image.data;
-    for (var row = y; row < y + height; row++) {
-        var at = (row * c.width + x) * 4;
-        data.set(HEAPU8.subarray(pixels + at, pixels + at + width * 4), at);
+    if (c.buffer !== HEAPU8.buffer) {
+        c.buffer = HEAPU8.buffer;
+        c.image = new ImageData(new Uint8ClampedArray(c.buffer, pixels, c.width * c.height * 4), c.width, c.height);
     }
     c.context.putImageData(c.image, 0, 0, x, y, width, height);
 });

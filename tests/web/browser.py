@@ -38,6 +38,10 @@ ENGINES = ("chromium", "firefox", "webkit")
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 
 
+class BrowserCrashed(Exception):
+    """The browser's page process died under the test (its own output says why)."""
+
+
 def skip(reason):
     print("SKIPPED: " + reason)
     sys.exit(SKIP)
@@ -466,7 +470,9 @@ class WebKit(_Engine):
                 if time.time() > deadline:
                     self.cannot_start("WebKitWebDriver did not answer in 60 s")
                 time.sleep(0.1)
-        options = {"binary": MINIBROWSER, "args": ["--automation"] + list(args)}
+        # Its accelerated 2D canvas (Skia on Mesa's llvmpipe here) corrupts the web process's heap
+        # under the gdi page now and then (a third of the runs of ?hold=1000 died; none of 7 without).
+        options = {"binary": MINIBROWSER, "args": ["--automation", "--enable-2d-canvas-acceleration=false"] + list(args)}
         answer = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
             "webkitgtk:browserOptions": options}}}, starting=True)
         self.session = "/session/" + answer["sessionId"]
@@ -484,6 +490,8 @@ class WebKit(_Engine):
             text = error.read().decode(errors="replace")
             if starting:
                 self.cannot_start(text)
+            if "page crash" in text:
+                raise BrowserCrashed("%s: %s" % (self.name, _tail(self.log.name, 3)))
             if retry and "Could not parse script result" in text:
                 print("(WebKitWebDriver: %s; asking again)" % text.strip())
                 return _AGAIN

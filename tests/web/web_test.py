@@ -31,7 +31,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import ENGINES, Server, fail, png_rgb, skip, start  # noqa: E402
+from browser import ENGINES, BrowserCrashed, Server, fail, png_rgb, skip, start  # noqa: E402
 
 GREY = (96, 96, 96)
 TRUNK = (144, 0, 0)
@@ -630,6 +630,20 @@ def main():
             skip("%s.html is not built in %s" % (page, web))
     if test in ("gdi-frame", "gl-frame") and not os.access(snapshot, os.X_OK):
         skip("no native treeview_snapshot at %s (build the release preset first)" % snapshot)
+    # WebKitGTK's web process has died of a corrupted heap now and then (glibc's malloc checks:
+    # "malloc_consolidate(): unaligned fastbin chunk detected"), in any case: the case once more,
+    # saying so; a second death fails it.
+    for attempt in (1, 2):
+        try:
+            run(web, snapshot, test)
+            return
+        except BrowserCrashed as crash:
+            if attempt == 2:
+                fail("the browser's page died again: %s" % crash)
+            print("the browser's page died (%s); the case once more" % crash)
+
+
+def run(web, snapshot, test):
     if test == "gdi-frame":
         gdi_frame(web, snapshot, int(sys.argv[4]))
     elif test == "gl-frame":
