@@ -179,15 +179,17 @@ TEST(WebGlStandIn, TheViewersFrameIsOneClearAndOneDrawOfTriangleFans) {
     EXPECT_FLOAT_EQ(clip(1200, 700, 1), -1.0f);
     EXPECT_FLOAT_EQ(clip(600, 350, 2), 0.0f);
 
+    // Each square's four corners kept once, its closing vertex left out: 4 a square.
+    EXPECT_EQ(executed.triangles.size(), squares * 4);
     // The trunk square: its corners as sent, its fan (P1 P2 P3, P1 P3 P4), its colour.
-    const GlVertex* t = executed.triangles.data();
     const float fan[6][2] = {{540, 700}, {660, 700}, {660, 580}, {540, 700}, {660, 580}, {540, 580}};
     for (int i = 0; i < 6; i++) {
-        EXPECT_EQ(t[i].x, fan[i][0]) << "vertex " << i;
-        EXPECT_EQ(t[i].y, fan[i][1]) << "vertex " << i;
-        EXPECT_EQ(t[i].rgba[0], 64);  // depth 6
-        EXPECT_EQ(t[i].rgba[1], 153);
-        EXPECT_EQ(t[i].rgba[3], 255);
+        const GlVertex* t = executed.triangles.data() + executed.indices[i];
+        EXPECT_EQ(t->x, fan[i][0]) << "vertex " << i;
+        EXPECT_EQ(t->y, fan[i][1]) << "vertex " << i;
+        EXPECT_EQ(t->rgba[0], 64);  // depth 6
+        EXPECT_EQ(t->rgba[1], 153);
+        EXPECT_EQ(t->rgba[3], 255);
     }
     const std::string listing = webgl_primitive_listing();
     EXPECT_EQ(listing.substr(0, listing.find('\n')),
@@ -358,7 +360,8 @@ TEST(WebGlStandIn, EachFilledModeBecomesItsTriangles) {
         glEnd();
         glVertex2f(1, 1);  // outside glBegin/glEnd: dropped
         glFlush();
-        EXPECT_EQ(executed.triangles.size(), static_cast<size_t>(c.triangles * 3)) << "mode " << c.mode;
+        EXPECT_EQ(executed.indices.size(), static_cast<size_t>(c.triangles * 3)) << "mode " << c.mode;
+        for (uint32_t index : executed.indices) EXPECT_LT(index, executed.triangles.size()) << "mode " << c.mode;
         EXPECT_EQ(executed.vertices.size(), static_cast<size_t>(c.vertices)) << "mode " << c.mode;
     }
     // A strip's every other triangle turned round keeps one facing: 0 1 2, 2 1 3, 2 3 4.
@@ -368,8 +371,8 @@ TEST(WebGlStandIn, EachFilledModeBecomesItsTriangles) {
     for (int i = 0; i < 5; i++) glVertex2f(static_cast<float>(i), 0);
     glEnd();
     glFlush();
-    ASSERT_EQ(executed.triangles.size(), 9u);
-    for (int i = 0; i < 9; i++) EXPECT_EQ(executed.triangles[i].x, static_cast<float>(strip[i])) << i;
+    ASSERT_EQ(executed.indices.size(), 9u);
+    for (int i = 0; i < 9; i++) EXPECT_EQ(executed.triangles[executed.indices[i]].x, static_cast<float>(strip[i])) << i;
 }
 
 TEST(WebGlStandIn, WithoutAContextStringsAreNullAndNothingIsDrawn) {

@@ -1,24 +1,32 @@
 // webgl_draw.cpp - the WebGL side of the stand-in: one shader program that transforms 2D vertices
-// by the recorded matrix and colours them with their own colour, one vertex buffer (its storage
-// kept) filled from the recording at every hand-over, and for each recorded command a clear or one
-// drawArrays(TRIANGLES) under that command's state. The context is the host's (Module.treeviewGL).
+// by the recorded matrix and colours them with their own colour, one vertex buffer and one index
+// buffer (their storage kept) filled from the recording at every hand-over, the indices only when
+// they differ from the last ones sent (a steady frame's never do), and for each recorded command a
+// clear or one drawElements(TRIANGLES) of 32-bit indices (OES_element_index_uint, which the host
+// asks for) under that command's state. The context is the host's (Module.treeviewGL).
 //
 // WebGL has no smoothing of polygon or line edges, so none is asked for; the context has no
 // multisampling. Clearing the stencil or accumulation buffer does nothing (there is none).
 // Depends on emscripten's runtime (EM_JS).
 #include <emscripten.h>
 
+#include <cstring>
+
 #include "webgl_layer.h"
+
+// ---- module state ------------------------------------------------------------------------------
+
+static std::vector<uint32_t> sent_indices;  // what the index buffer holds
 
 // ---- functions: the page's WebGL ---------------------------------------------------------------
 
 // clang-format off
 EM_JS(int, page_gl_current, (), { return Module.treeviewGL ? 1 : 0; });
 
-// The program and buffer, made once per context.
-EM_JS(void, page_gl_prepare, (), {
+// The program and buffers, made once per context: 1 when made now (the buffers are empty).
+EM_JS(int, page_gl_prepare, (), {
     var gl = Module.treeviewGL;
-    if (Module.treeviewGLParts && Module.treeviewGLParts.gl === gl) return;
+    if (Module.treeviewGLParts && Module.treeviewGLParts.gl === gl) return 0;
     var compile = function(type, source) {
         var shader = gl.createShader(type);
         gl.shaderSource(shader, source);
@@ -44,18 +52,31 @@ EM_JS(void, page_gl_prepare, (), {
     gl.enableVertexAttribArray(1);
     gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 12, 0);
     gl.vertexAttribPointer(1, 4, gl.UNSIGNED_BYTE, true, 12, 8);
-    Module.treeviewGLParts = {gl: gl, matrix: gl.getUniformLocation(program, 'matrix'), size: 0};
+    gl.getExtension('OES_element_index_uint');
+    gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, gl.createBuffer());
+    Module.treeviewGLParts = {gl: gl, matrix: gl.getUniformLocation(program, 'matrix'), size: 0, index_size: 0};
+    return 1;
 });
 
+// The buffers' storage is kept and grown, not made anew each frame.
 EM_JS(void, page_gl_upload, (const void* vertices, int count), {
     var gl = Module.treeviewGL;
     var parts = Module.treeviewGLParts;
-    // The buffer's storage is kept and grown, not made anew each frame.
     if (count * 12 > parts.size) {
         parts.size = Math.max(count * 12, parts.size * 2);
         gl.bufferData(gl.ARRAY_BUFFER, parts.size, gl.STREAM_DRAW);
     }
     gl.bufferSubData(gl.ARRAY_BUFFER, 0, HEAPU8.subarray(vertices, vertices + count * 12));
+});
+
+EM_JS(void, page_gl_upload_indices, (const uint32_t* indices, int count), {
+    var gl = Module.treeviewGL;
+    var parts = Module.treeviewGLParts;
+    if (count * 4 > parts.index_size) {
+        parts.index_size = Math.max(count * 4, parts.index_size * 2);
+        gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, parts.index_size, gl.STATIC_DRAW);
+    }
+    gl.bufferSubData(gl.ELEMENT_ARRAY_BUFFER, 0, HEAPU8.subarray(indices, indices + count * 4));
 });
 
 EM_JS(void, page_gl_clear, (int mask, float red, float green, float blue, float alpha), {
@@ -79,7 +100,7 @@ EM_JS(void, page_gl_draw, (int depth_test, int depth_function, int blend, int bl
     if (HEAP32[v + 2] >= 0) gl.viewport(HEAP32[v], HEAP32[v + 1], HEAP32[v + 2], HEAP32[v + 3]);
     else gl.viewport(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight);
     gl.uniformMatrix4fv(parts.matrix, false, HEAPF32.subarray(matrix >> 2, (matrix >> 2) + 16));
-    gl.drawArrays(gl.TRIANGLES, first, count);
+    gl.drawElements(gl.TRIANGLES, count, gl.UNSIGNED_INT, first * 4);
 });
 
 EM_JS(void, page_gl_strings, (char* vendor, int vendor_size, char* renderer, int renderer_size, char* version,
@@ -98,6 +119,15 @@ EM_JS(void, page_gl_strings, (char* vendor, int vendor_size, char* renderer, int
 
 // ---- functions ---------------------------------------------------------------------------------
 
+// Every colour recorded is opaque (glColor3ub): blending that keeps an opaque source whole and
+// then drops the destination is a plain copy, the same to the bit, and is drawn as one without
+// blending (a software renderer reads the frame back for every blended pixel).
+static bool blending_copies(const GlDrawState& s) {
+    const bool source_whole = s.blend_source == GL_ONE || s.blend_source == GL_SRC_ALPHA;
+    const bool destination_dropped = s.blend_destination == GL_ZERO || s.blend_destination == GL_ONE_MINUS_SRC_ALPHA;
+    return source_whole && destination_dropped;
+}
+
 bool gl_context_current() { return page_gl_current() != 0; }
 
 void gl_context_strings(char* vendor, int vendor_size, char* renderer, int renderer_size, char* version,
@@ -107,9 +137,16 @@ void gl_context_strings(char* vendor, int vendor_size, char* renderer, int rende
 
 void gl_execute(const GlRecording& recording) {
     if (!gl_context_current()) return;
-    page_gl_prepare();
+    if (page_gl_prepare()) sent_indices.clear();
     if (!recording.triangles.empty())
         page_gl_upload(recording.triangles.data(), static_cast<int>(recording.triangles.size()));
+    const std::vector<uint32_t>& indices = recording.indices;
+    const bool same = indices.empty() || (indices.size() <= sent_indices.size() &&
+                      std::memcmp(indices.data(), sent_indices.data(), indices.size() * sizeof(uint32_t)) == 0);
+    if (!same) {
+        page_gl_upload_indices(indices.data(), static_cast<int>(indices.size()));
+        sent_indices = indices;  // storage kept: no allocation once as large as the largest frame
+    }
     for (const GlCommand& c : recording.commands) {
         if (c.kind == gl_command_clear) {
             page_gl_clear(static_cast<int>(c.clear_mask), c.clear_colour[0], c.clear_colour[1],
@@ -117,7 +154,7 @@ void gl_execute(const GlRecording& recording) {
             continue;
         }
         const GlDrawState& s = c.state;
-        page_gl_draw(s.depth_test, static_cast<int>(s.depth_function), s.blend,
+        page_gl_draw(s.depth_test, static_cast<int>(s.depth_function), s.blend && !blending_copies(s),
                      static_cast<int>(s.blend_source), static_cast<int>(s.blend_destination), s.cull_face,
                      static_cast<int>(s.culled_face), s.viewport, s.matrix, static_cast<int>(c.first),
                      static_cast<int>(c.count));

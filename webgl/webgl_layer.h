@@ -36,7 +36,7 @@ struct GlCommand {
     GLbitfield clear_mask;
     float clear_colour[4];
     GlDrawState state;
-    uint32_t first;  // draws: a run of triangle vertices
+    uint32_t first;  // draws: a run of indices, three a triangle
     uint32_t count;
 };
 
@@ -49,7 +49,8 @@ struct GlPrimitive {
 
 struct GlRecording {
     std::vector<GlCommand> commands;
-    std::vector<GlVertex> triangles;  // what WebGL draws
+    std::vector<GlVertex> triangles;  // the vertices WebGL draws, each once
+    std::vector<uint32_t> indices;    // its triangles, three indices into triangles each
     std::vector<GlVertex> vertices;   // every vertex given, primitive after primitive
     std::vector<GlPrimitive> primitives;
     bool flushed;  // handed to WebGL: the next recorded call starts a new recording

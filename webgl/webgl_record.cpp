@@ -3,8 +3,10 @@
 //
 // Each filled primitive becomes triangles as it ends: GL_POLYGON and GL_TRIANGLE_FAN as a fan
 // around the first vertex, GL_QUADS as two triangles each, strips as strips; a closing vertex that
-// repeats the first one of a polygon or fan adds only a triangle of no area and is left out. Runs
-// of primitives recorded under the same state make one draw. The vertices as given are kept too,
+// repeats the first one of a polygon or fan adds only a triangle of no area and is left out. The
+// triangles are indexed: a primitive's vertices are kept once (a square's four, not six), which is
+// a third less for the browser to send on and transform. Runs of primitives recorded under the
+// same state make one draw. The vertices as given are kept too,
 // until the next recording starts, for listings (webgl_listing.cpp). Storage grows to the largest
 // frame and is kept, so a steady frame allocates nothing.
 #include "webgl_layer.h"
@@ -25,6 +27,7 @@ static void start_recording_if_flushed() {
     if (!r.flushed) return;
     r.commands.clear();
     r.triangles.clear();
+    r.indices.clear();
     r.vertices.clear();
     r.primitives.clear();
     r.flushed = false;
@@ -66,47 +69,54 @@ void glVertex2f(GLfloat x, GLfloat y) {
     gl_recording.vertices.push_back({x, y, {colour[0], colour[1], colour[2], colour[3]}});
 }
 
-static void add_triangle(const GlVertex* v, uint32_t a, uint32_t b, uint32_t c) {
-    std::vector<GlVertex>& out = gl_recording.triangles;
-    out.push_back(v[a]);
-    out.push_back(v[b]);
-    out.push_back(v[c]);
+// A triangle of the primitive whose vertices start at index base of the recording's triangles.
+static void add_triangle(uint32_t base, uint32_t a, uint32_t b, uint32_t c) {
+    std::vector<uint32_t>& out = gl_recording.indices;
+    out.push_back(base + a);
+    out.push_back(base + b);
+    out.push_back(base + c);
 }
 
-// The primitive's vertices v[0..count) as triangles; returns nothing for the modes not drawn.
+// The primitive's vertices v[0..count) as triangles; nothing for the modes not drawn.
 static void triangulate(GLenum mode, const GlVertex* v, uint32_t count) {
+    if (mode < GL_TRIANGLES || count < 3) return;  // points and lines
+    if ((mode == GL_POLYGON || mode == GL_TRIANGLE_FAN) && count > 3 && v[count - 1].x == v[0].x &&
+        v[count - 1].y == v[0].y)
+        count--;
+    std::vector<GlVertex>& kept = gl_recording.triangles;
+    const uint32_t base = static_cast<uint32_t>(kept.size());
+    kept.insert(kept.end(), v, v + count);
     switch (mode) {
         case GL_POLYGON:
         case GL_TRIANGLE_FAN:
-            if (count > 3 && v[count - 1].x == v[0].x && v[count - 1].y == v[0].y) count--;
-            for (uint32_t i = 2; i < count; i++) add_triangle(v, 0, i - 1, i);
+            for (uint32_t i = 2; i < count; i++) add_triangle(base, 0, i - 1, i);
             break;
         case GL_TRIANGLES:
-            for (uint32_t i = 2; i < count; i += 3) add_triangle(v, i - 2, i - 1, i);
+            for (uint32_t i = 2; i < count; i += 3) add_triangle(base, i - 2, i - 1, i);
             break;
         case GL_TRIANGLE_STRIP:
             // Every other triangle turned round, so that all keep the strip's facing.
             for (uint32_t i = 2; i < count; i++) {
                 if (i % 2 == 0) {
-                    add_triangle(v, i - 2, i - 1, i);
+                    add_triangle(base, i - 2, i - 1, i);
                 } else {
-                    add_triangle(v, i - 1, i - 2, i);
+                    add_triangle(base, i - 1, i - 2, i);
                 }
             }
             break;
         case GL_QUADS:
             for (uint32_t i = 3; i < count; i += 4) {
-                add_triangle(v, i - 3, i - 2, i - 1);
-                add_triangle(v, i - 3, i - 1, i);
+                add_triangle(base, i - 3, i - 2, i - 1);
+                add_triangle(base, i - 3, i - 1, i);
             }
             break;
         case GL_QUAD_STRIP:
             for (uint32_t i = 3; i < count; i += 2) {
-                add_triangle(v, i - 3, i - 2, i);
-                add_triangle(v, i - 3, i, i - 1);
+                add_triangle(base, i - 3, i - 2, i);
+                add_triangle(base, i - 3, i, i - 1);
             }
             break;
-        default: break;  // points and lines
+        default: break;
     }
 }
 
@@ -116,9 +126,9 @@ void glEnd() {
     GlRecording& r = gl_recording;
     const uint32_t count = static_cast<uint32_t>(r.vertices.size()) - begun_first;
     r.primitives.push_back({begun_mode, begun_first, count});
-    const uint32_t first_triangle_vertex = static_cast<uint32_t>(r.triangles.size());
+    const uint32_t first_index = static_cast<uint32_t>(r.indices.size());
     triangulate(begun_mode, r.vertices.data() + begun_first, count);
-    const uint32_t added = static_cast<uint32_t>(r.triangles.size()) - first_triangle_vertex;
+    const uint32_t added = static_cast<uint32_t>(r.indices.size()) - first_index;
     if (added == 0) return;
     if (!gl_state_changed && !r.commands.empty() && r.commands.back().kind == gl_command_draw) {
         r.commands.back().count += added;
@@ -127,7 +137,7 @@ void glEnd() {
     GlCommand command = {};
     command.kind = gl_command_draw;
     command.state = gl_draw_state();
-    command.first = first_triangle_vertex;
+    command.first = first_index;
     command.count = added;
     r.commands.push_back(command);
     gl_state_changed = false;

@@ -48,15 +48,25 @@ EM_JS(void, page_set_caption, (const char* utf8), {
     document.title = text;
     var line = document.getElementById('caption');
     if (line) line.textContent = text;
-    // When each of the last captions was set (performance.now), for anyone timing them.
+    // The last captions and when each was set (performance.now), for anyone timing them.
     var times = window.treeviewCaptionTimes || (window.treeviewCaptionTimes = []);
+    var texts = window.treeviewCaptions || (window.treeviewCaptions = []);
     times.push(performance.now());
+    texts.push(text);
     if (times.length > 64) times.shift();
+    if (texts.length > 64) texts.shift();
 });
 
 EM_JS(void, page_status, (const char* utf8), {
     var line = document.getElementById('status');
     if (line) line.textContent = UTF8ToString(utf8);
+});
+
+// Why the program cannot run: the status line and window.treeviewError (shell.html).
+EM_JS(void, page_cannot_run, (const char* utf8), {
+    var text = UTF8ToString(utf8);
+    if (window.treeviewCannotRun) window.treeviewCannotRun(text, true);  // already on the console
+    else page_status(utf8);
 });
 
 EM_JS(void, page_held, (int frame), { window.treeviewHeld = frame; });
@@ -73,7 +83,7 @@ void host_web_fail_line(const char* what, const char* why) {
     char line[256];
     std::snprintf(line, sizeof line, "%s: cannot open %s: %s", host.program_name, what, why);
     std::fprintf(stderr, "%s\n", line);
-    page_status(line);
+    page_cannot_run(line);
 }
 
 // ---- functions: start-up, window, captions -----------------------------------------------------

@@ -17,7 +17,8 @@
 // ---- functions ---------------------------------------------------------------------------------
 
 // clang-format off
-// 0: opened; 1: no canvas; 2: no WebGL; 3: a depth buffer of fewer than 16 bits.
+// 0: opened; 1: no canvas; 2: no WebGL; 3: a depth buffer of fewer than 16 bits; 4: no 32-bit
+// element indices (the stand-in's draws use them; WebGL 1 has them as an extension nearly everywhere).
 EM_JS(int, page_open_webgl, (int width, int height), {
     var canvas = document.getElementById('canvas');
     if (!canvas) return 1;
@@ -29,6 +30,7 @@ EM_JS(int, page_open_webgl, (int width, int height), {
     try { gl = canvas.getContext('webgl', attributes); } catch (e) { gl = null; }
     if (!gl) return 2;
     if (gl.getParameter(gl.DEPTH_BITS) < 16) return 3;
+    if (!gl.getExtension('OES_element_index_uint')) return 4;
     Module.treeviewGL = gl;
     return 0;
 });
@@ -40,7 +42,8 @@ bool host_web_open_gl_canvas(int width, int height, char* why, size_t why_size) 
     std::snprintf(why, why_size, "%s",
                   result == 1   ? "the page has no canvas"
                   : result == 2 ? "this browser offers no WebGL (it is switched off or unsupported)"
-                                : "WebGL gives no depth buffer of 16 bits");
+                  : result == 3 ? "WebGL gives no depth buffer of 16 bits"
+                                : "WebGL offers no 32-bit element indices (OES_element_index_uint)");
     return false;
 }
 

@@ -4,8 +4,10 @@
 // Keys are taken from the whole page (window), so the canvas needs no focus of its own. The key's
 // position on the keyboard (KeyboardEvent.code) gives the scan code, its text (KeyboardEvent.key)
 // the character in code page 437. The browser keeps its own keys: with Ctrl or Meta held, and
-// F5, F11 and F12, the page does not take the key from it (it still reaches the program).
+// F5, F11 and F12, the page does not take the key from it (it still reaches the program). A tap
+// on the page (shell.html passes touch and pen presses, never the mouse's) is read as Space.
 // Depends on emscripten's html5.h.
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstring>
@@ -187,7 +189,21 @@ static EM_BOOL on_focus(int type, const EmscriptenFocusEvent*, void*) {
     return EM_FALSE;
 }
 
+static bool listening = false;
+
+// A touch or pen going down (down = 1) or up on the page, from shell.html: a press of Space, as
+// a phone has no keyboard to end or release a page with.
+extern "C" EMSCRIPTEN_KEEPALIVE void host_web_tap(int down) {
+    if (!listening) return;
+    constexpr int32_t SPACE = 0x39;
+    host_input_key(down ? host_key_press : host_key_release, SPACE, 0, false, 0);
+    if (!down) return;
+    host_input_text(" ");
+    host.key_pressed = true;
+}
+
 void host_web_listen_for_keys() {
+    listening = true;
     const char* page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(page, nullptr, true, on_key);
     emscripten_set_keyup_callback(page, nullptr, true, on_key);
@@ -197,6 +213,7 @@ void host_web_listen_for_keys() {
 }
 
 void host_web_stop_listening() {
+    listening = false;
     const char* page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(page, nullptr, true, nullptr);
     emscripten_set_keyup_callback(page, nullptr, true, nullptr);

@@ -1,19 +1,29 @@
-"""web_test.py - the viewers' web pages in a headless chromium, as a user's browser runs them.
+"""web_test.py - the viewers' web pages in a browser engine, as a user's browser runs them.
 
-  web_test.py WEB_DIR SNAPSHOT gdi-frame N   treeview_gdi.html?hold=N: 0 pixels differ from
+  web_test.py WEB_DIR SNAPSHOT ENGINE TEST [ARG]   ENGINE: chromium, firefox or webkit (browser.py)
+
+  gdi-frame N       treeview_gdi.html?hold=N: 0 pixels differ from
                                              `treeview_snapshot gdi N`
-  web_test.py WEB_DIR SNAPSHOT gl-frame N    treeview_gl.html?hold=N: trunk and background exact,
-                                             at most 0.5 % of pixels differ from `treeview_snapshot
-                                             gl N`, the squares sent equal `--squares gl N` bit for bit
-  web_test.py WEB_DIR SNAPSHOT keys          Escape alone ends the gl page, any key the gdi page;
-                                             status 0, said on the page
-  web_test.py WEB_DIR SNAPSHOT captions      captions about once a second, the programs' exact text
-  web_test.py WEB_DIR SNAPSHOT bad-start     with WebGL switched off the gl page says why in one line
+  gl-frame N        treeview_gl.html?hold=N: trunk and background exact, at most 0.5 % of pixels
+                    differ from `treeview_snapshot gl N`, the squares sent equal `--squares gl N`
+                    bit for bit
+  keys              Escape alone ends the gl page, any key the gdi page; status 0, said on the page
+  captions          captions about once a second, the programs' exact text
+  bad-start         with WebGL switched off the gl page says why in one line; the gdi page runs
+  fit DEVICE        both pages on a screen (phone, phone-landscape, laptop, desktop; resize: a
+                    window resized while running): shown whole, caption and status line on screen
+  tap               on a phone a tap is a key press; a mouse click is nothing
+  cannot-run CASE   file, no-wasm-file, no-js-file, no-webassembly, abort, throw: the page says why
+  site              index.html from a deep path: both pictures, links to pages that run; no request
+                    leaves the folder
+
+Set TREEVIEW_WEB_SHOTS to a folder to keep each fit case's screenshot there.
 
 Exit status 77 (skipped) when the browser, the pages or the native snapshot tool are missing.
 """
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -21,16 +31,19 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Server, fail, png_rgb, skip  # noqa: E402
+from browser import ENGINES, BrowserCrashed, Server, fail, png_rgb, skip, start  # noqa: E402
 
 GREY = (96, 96, 96)
 TRUNK = (144, 0, 0)
 HOLD_SECONDS = 600  # frame 1000 of the gdi page at the browser's timer pace, on a busy machine
 
 
-def held_page(web, page, frame, flags=()):
+ENGINE = "chromium"  # set from the command line
+
+
+def held_page(web, page, frame):
     server = Server(web)
-    browser = Browser(flags)
+    browser = start(ENGINE)
     browser.open(server.url("%s.html?hold=%d" % (page, frame)))
     browser.wait_for("window.treeviewHeld === %d" % frame, HOLD_SECONDS, "frame %d to be held" % frame)
     return server, browser
@@ -160,7 +173,7 @@ def ended(browser, program):
 
 def keys(web, snapshot):
     server = Server(web)
-    browser = Browser()
+    browser = start(ENGINE)
     try:
         running_page(browser, server, "treeview_gl")
         for key, code, key_code, text in (("a", "KeyA", 65, "a"), ("Enter", "Enter", 13, "\r"),
@@ -219,50 +232,55 @@ def grouped(value):
     return "{:,}".format(value)
 
 
-def watch_captions(browser, server, page, seconds):
-    """The captions seen, and when the page set each one (seconds on its clock)."""
+def watch_captions(browser, server, page, count):
+    """The page's first captions (until it has set count), and when it set each one (seconds on
+    its clock); meanwhile the tab's title is always the caption."""
     browser.open(server.url(page + ".html"))
-    seen = []
-    start = time.time()
-    while time.time() - start < seconds:
-        caption, title = browser.evaluate(
-            "[document.getElementById('caption').textContent, document.title]")
-        if not caption:  # the program has not started yet: the tab has the page's own name
-            time.sleep(0.05)
-            continue
-        if " ".join(caption.split()) != title:
+    deadline = time.time() + 300
+    while True:
+        caption, title, texts = browser.evaluate(
+            "[document.getElementById('caption').textContent, document.title, (window.treeviewCaptions || []).length]")
+        if caption and " ".join(caption.split()) != title:
             fail("%s: the tab's title %r is not the caption %r" % (page, title, caption))
+        if texts >= count:
+            break
+        if time.time() > deadline:
+            fail("%s: %d captions in 300 s" % (page, texts))
+        time.sleep(0.05)
+    texts, times = browser.evaluate("[window.treeviewCaptions, window.treeviewCaptionTimes]")
+    seen = []
+    for caption in texts:
         if not seen or seen[-1] != caption:
             seen.append(caption)
-        time.sleep(0.05)
-    times = [t / 1000.0 for t in browser.evaluate("window.treeviewCaptionTimes")]
-    return seen, times
+    return seen, [t / 1000.0 for t in times]
 
 
-def check_intervals(page, times):
+def check_intervals(page, times, longest=3.0):
     # The first is set as the window opens; the program's own come after.
     numbered = times[1:]
     if len(numbered) < 3:
         fail("%s: %d caption updates in the time, wanted at least 3: %s" % (page, len(numbered), times))
     for earlier, later in zip(numbered, numbered[1:]):
-        # More than 0.99 s apart by the program's rule; a frame longer on a busy machine.
-        if later - earlier <= 0.99 or later - earlier > 3.0:
+        # More than 0.99 s apart by the program's rule; at most a frame more (longest: a frame
+        # of software WebGL on a busy machine takes seconds).
+        if later - earlier <= 0.99 or later - earlier > longest:
             fail("%s: captions %.3f s apart (set at %s)" % (page, later - earlier, times))
 
 
 def captions(web, snapshot):
     server = Server(web)
-    browser = Browser()
+    browser = start(ENGINE)
     try:
         seen, times = watch_captions(browser, server, "treeview_gdi", 6)
-        if seen[0] != "GDI Verdalune v2.5 / FPS: ":
-            fail("treeview_gdi's first caption is %r" % seen[0])
-        for caption in seen[1:]:
+        # The page's name as the window opens, then the program's base text, then its figures.
+        if seen[0:2] != ["treeview_gdi", "GDI Verdalune v2.5 / FPS: "]:
+            fail("treeview_gdi's first captions are %r" % seen[0:2])
+        for caption in seen[2:]:
             if not GDI_CAPTION.fullmatch(caption):
                 fail("treeview_gdi caption %r is not the program's" % caption)
         check_intervals("treeview_gdi", times[1:])  # its first two: the page's name, then its base text
         print("treeview_gdi captions: %s" % seen)
-        seen, times = watch_captions(browser, server, "treeview_gl", 8)
+        seen, times = watch_captions(browser, server, "treeview_gl", 5)
         if seen[0] != "treeview_gl":
             fail("treeview_gl's first caption is %r, not the page's name" % seen[0])
         for caption in seen[1:]:
@@ -272,7 +290,7 @@ def captions(web, snapshot):
             frames = int(match.group(1))
             if match.group(2) != grouped((frames + 1) * 131071) or match.group(3) != "131,071":
                 fail("treeview_gl caption %r: wrong calls or rectangles for %d frames" % (caption, frames))
-        check_intervals("treeview_gl", times)
+        check_intervals("treeview_gl", times, longest=10.0)
         print("treeview_gl captions: %s" % seen)
     finally:
         browser.close()
@@ -281,31 +299,351 @@ def captions(web, snapshot):
 
 def bad_start(web, snapshot):
     server = Server(web)
-    browser = Browser(["--disable-webgl"])
+    browser = start(ENGINE, no_webgl=True)
     try:
         browser.open(server.url("treeview_gl.html"))
         browser.wait_for("window.treeviewExitStatus !== undefined", 60, "treeview_gl to give up")
-        line = browser.evaluate("document.getElementById('status').textContent")
-        status = browser.evaluate("window.treeviewExitStatus")
+        line, status, error = browser.evaluate(
+            "[document.getElementById('status').textContent, window.treeviewExitStatus, window.treeviewError]")
+        # The gdi page needs no WebGL.
+        running_page(browser, server, "treeview_gdi")
+        gdi_error = browser.evaluate("window.treeviewError")
     finally:
         browser.close()
         server.close()
     want = "treeview_gl: cannot open an OpenGL window: this browser offers no WebGL (it is switched off or unsupported)"
-    if line != want or status != 1:
-        fail("without WebGL the page says %r with status %s, wanted %r with status 1" % (line, status, want))
-    print("without WebGL: %r, status 1" % line)
+    if line != want or status != 1 or error != want:
+        fail("without WebGL the page says %r with status %s (treeviewError %r), wanted %r with status 1"
+             % (line, status, error, want))
+    if gdi_error is not None:
+        fail("without WebGL the gdi page says %r" % gdi_error)
+    print("without WebGL: %r, status 1; the gdi page runs" % line)
+
+
+# ---- fitting the screen, taps, pages that cannot run, the site ----------------------------------
+
+# name: (width, height, device scale, touch)
+DEVICES = {"phone": (390, 844, 3, True), "phone-landscape": (844, 390, 3, True), "laptop": (1366, 657, 1, False),
+           "desktop": (1920, 1080, 1, False)}
+SHOTS = os.environ.get("TREEVIEW_WEB_SHOTS")
+
+GEOMETRY = """(() => {
+    const box = id => { const r = document.getElementById(id).getBoundingClientRect();
+                        return [r.left, r.top, r.right, r.bottom]; };
+    const canvas = document.getElementById('canvas'), caption = document.getElementById('caption');
+    return {inner: [innerWidth, innerHeight], dpr: devicePixelRatio,
+            zoom: window.visualViewport ? visualViewport.scale : 1, canvas: box('canvas'),
+            caption: box('caption'), stage: box('stage'), status: box('status'), size: [canvas.width, canvas.height],
+            font: parseFloat(getComputedStyle(caption).fontSize), rendering: getComputedStyle(canvas).imageRendering,
+            scroll: [scrollX, scrollY, document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+            status_text: document.getElementById('status').textContent, frames: window.treeviewFrames};
+})()"""
+
+
+def near(a, b, tolerance=0.75):
+    return abs(a - b) <= tolerance
+
+
+def check_fit(g, what, size=None):
+    """The page shown whole in its viewport: caption on top, the canvas 1:1 or scaled down to fit
+    beside it, aspect kept, centred; nothing to scroll. Returns the canvas's scale."""
+    width, height = g["inner"]
+    if size and (width, height) != size[0:2]:
+        fail("%s: the viewport is %dx%d, not the %dx%d asked for" % (what, width, height, size[0], size[1]))
+    if size and not near(g["dpr"], size[2], 0.01):
+        fail("%s: device scale %s, not %s" % (what, g["dpr"], size[2]))
+    if not near(g["zoom"], 1, 0.001):
+        fail("%s: the browser zooms the page to %s (no viewport meta?)" % (what, g["zoom"]))
+    left, top, right, bottom = g["caption"]
+    if left < -0.5 or top < -0.5 or right > width + 0.5 or bottom > height + 0.5 or bottom - top < 10:
+        fail("%s: caption box %s outside the %dx%d screen" % (what, g["caption"], width, height))
+    if g["font"] * g["zoom"] < 10:
+        fail("%s: caption text %s px high" % (what, g["font"] * g["zoom"]))
+    stage = g["stage"]
+    if not (near(stage[0], 0) and near(stage[1], bottom) and near(stage[2], width) and near(stage[3], height)):
+        fail("%s: the canvas's area %s is not the screen below the caption (%dx%d, caption to %s)"
+             % (what, stage, width, height, bottom))
+    area_width, area_height = stage[2] - stage[0], stage[3] - stage[1]
+    columns, rows = g["size"]
+    scale = min(1.0, area_width / columns, area_height / rows)
+    c = g["canvas"]
+    if not (near(c[2] - c[0], columns * scale) and near(c[3] - c[1], rows * scale)):
+        fail("%s: canvas shown %.1fx%.1f, wanted %.1fx%.1f (scale %.4f)"
+             % (what, c[2] - c[0], c[3] - c[1], columns * scale, rows * scale, scale))
+    if not (near(c[0] - stage[0], stage[2] - c[2], 1.0) and near(c[1] - stage[1], stage[3] - c[3], 1.0)):
+        fail("%s: canvas %s not centred in %s" % (what, c, stage))
+    if c[0] < -0.5 or c[1] < bottom - 0.5 or c[2] > width + 0.5 or c[3] > height + 0.5:
+        fail("%s: canvas %s outside the screen below the caption" % (what, c))
+    scroll_x, scroll_y, scroll_width, scroll_height = g["scroll"]
+    if scroll_x or scroll_y or scroll_width > width or scroll_height > height:
+        fail("%s: the page scrolls (at %s,%s; %sx%s in %dx%d)" % (what, scroll_x, scroll_y, scroll_width,
+                                                                scroll_height, width, height))
+    screen_pixels = scale * g["dpr"]
+    crisp = near(screen_pixels, round(screen_pixels), 1e-6)
+    if crisp != (g["rendering"] in ("pixelated", "crisp-edges", "-moz-crisp-edges")):
+        fail("%s: %s screen pixels a canvas pixel, image-rendering %r" % (what, screen_pixels, g["rendering"]))
+    return scale
+
+
+def check_status_seen(g, what):
+    """The status line on screen, over or above the canvas."""
+    width, height = g["inner"]
+    s, c, caption = g["status"], g["canvas"], g["caption"]
+    if not g["status_text"] or s[3] - s[1] < 10:
+        fail("%s: no status line shown (%r, box %s)" % (what, g["status_text"], s))
+    if s[0] < -0.5 or s[1] < caption[3] - 0.5 or s[2] > width + 0.5 or s[3] > height + 0.5 or s[1] >= c[3]:
+        fail("%s: status line %s not on screen over or above the canvas %s" % (what, s, c))
+
+
+def save_shot(browser, name):
+    if SHOTS:
+        os.makedirs(SHOTS, exist_ok=True)
+        with open(os.path.join(SHOTS, "%s_%s.png" % (ENGINE, name)), "wb") as f:
+            f.write(browser.screenshot())
+
+
+def fit_page(browser, server, page, device, size):
+    what = "%s %s %s" % (ENGINE, page, device)
+    if browser.viewport and browser.viewport != size[0:2]:
+        print("%s: the window cannot be made %dx%d; checked at the %dx%d it gives"
+              % (ENGINE, size[0], size[1], browser.viewport[0], browser.viewport[1]))
+        size = browser.viewport + size[2:]
+    running_page(browser, server, page)
+    g = browser.evaluate(GEOMETRY)
+    scale = check_fit(g, what, size)
+    save_shot(browser, "%s_%s" % (page, device))
+    # Keys that scroll a page move nothing here: the gl page goes on through them, the gdi page
+    # ends on the first; the others then reach a page whose program has ended.
+    frames = g["frames"]
+    for key, code, key_code, text in (("ArrowDown", "ArrowDown", 40, ""), ("PageDown", "PageDown", 34, ""),
+                                      (" ", "Space", 32, " "), ("End", "End", 35, "")):
+        browser.key(key, code, key_code, text)
+    if page == "treeview_gl":
+        browser.wait_for("window.treeviewFrames >= %d" % (frames + 3), 120, "frames after the keys")
+        browser.key("Escape", "Escape", 27)
+    ended(browser, page)
+    after = browser.evaluate(GEOMETRY)
+    check_fit(after, what + " after the keys", size)
+    if after["caption"] == g["caption"] and after["canvas"] != g["canvas"]:
+        fail("%s: the keys moved the page: canvas %s, then %s" % (what, g["canvas"], after["canvas"]))
+    check_status_seen(after, what)
+    save_shot(browser, "%s_%s_ended" % (page, device))
+    width, height = g["inner"]
+    print("%-8s %-13s %-15s %4dx%-4d scale %d: fits, canvas %.0fx%.0f at %.3f (%s), caption %.0f px (%.0f device px),"
+          " status line %r on screen" % (ENGINE, page, device, width, height, g["dpr"], g["canvas"][2] - g["canvas"][0],
+                                         g["canvas"][3] - g["canvas"][1], scale, g["rendering"], g["font"],
+                                         g["font"] * g["dpr"], after["status_text"]))
+
+
+def fit(web, device):
+    server = Server(web)
+    try:
+        if device == "resize":
+            # A window resized while the page runs: re-fitted each time.
+            browser = start(ENGINE, device=DEVICES["laptop"])
+            running_page(browser, server, "treeview_gl")
+            for size in ((1920, 1080, 1, False), (700, 450, 1, False), (1100, 760, 1, False)):
+                browser.device(*size)
+                browser.wait_for("innerWidth === %d && innerHeight === %d" % size[0:2], 60, "the new size")
+                columns, rows = 1200, 700
+                area = size[1] - browser.evaluate("document.getElementById('caption').getBoundingClientRect().bottom")
+                want = columns * min(1.0, size[0] / columns, area / rows)
+                browser.wait_for("Math.abs(document.getElementById('canvas').getBoundingClientRect().width - %f) < 0.75"
+                                 % want, 60, "the canvas to be re-fitted to %dx%d" % size[0:2])
+                scale = check_fit(browser.evaluate(GEOMETRY), "%s resized to %dx%d" % (ENGINE, size[0], size[1]), size)
+                print("%s: resized to %dx%d while running: re-fitted at %.3f" % (ENGINE, size[0], size[1], scale))
+            browser.close()
+            return
+        if device not in DEVICES:
+            fail("unknown device %r" % device)
+        browser = start(ENGINE, device=DEVICES[device])
+        try:
+            for page in ("treeview_gl", "treeview_gdi"):
+                fit_page(browser, server, page, device, DEVICES[device])
+        finally:
+            browser.close()
+    finally:
+        server.close()
+
+
+def canvas_middle(browser):
+    c = browser.evaluate(GEOMETRY)["canvas"]
+    return (c[0] + c[2]) / 2, (c[1] + c[3]) / 2
+
+
+def tap(web, snapshot):
+    server = Server(web)
+    browser = start(ENGINE, device=DEVICES["phone"])
+    try:
+        # Whether the engine's driver can tap at all: some give a touch pointer as the mouse.
+        browser.open(server.url("index.html"))
+        browser.evaluate("(() => { window.seen = []; addEventListener('pointerdown', e => seen.push(e.pointerType),"
+                         " true); addEventListener('click', e => e.preventDefault(), true); return true; })()")
+        browser.tap(2, 2)
+        seen = browser.wait_for("window.seen.length && window.seen", 60, "the tap to arrive")
+        if seen != ["touch"]:
+            skip("%s's driver gives a touch pointer's press as pointerType %s: no tap to test with" % (ENGINE, seen))
+        # A mouse click does nothing, as on the desktop; a tap then ends the gdi page.
+        running_page(browser, server, "treeview_gdi")
+        browser.click(*canvas_middle(browser))
+        frames = browser.evaluate("window.treeviewFrames")
+        browser.wait_for("window.treeviewFrames >= %d" % (frames + 5), 120, "frames after the click")
+        if browser.evaluate("window.treeviewExitStatus") is not None:
+            fail("a mouse click ended the gdi page")
+        browser.tap(*canvas_middle(browser))
+        ended(browser, "treeview_gdi")
+        print("%s: a click left the gdi page running, a tap ended it with status 0" % ENGINE)
+        # A held gdi page: the tap ends it showing the held frame.
+        browser.open(server.url("treeview_gdi.html?hold=2"))
+        browser.wait_for("window.treeviewHeld === 2", 120, "frame 2 to be held")
+        browser.tap(*canvas_middle(browser))
+        ended(browser, "treeview_gdi")
+        if os.access(snapshot, os.X_OK):
+            page, _, _ = browser.canvas_rgb()
+            count, _ = differing(page, snapshot_png(snapshot, "gdi", 2)[0])
+            if count:
+                fail("the tapped held gdi page does not show frame 2: %d pixels differ" % count)
+        # A held gl page: the tap releases it and it goes on.
+        browser.open(server.url("treeview_gl.html?hold=2"))
+        browser.wait_for("window.treeviewHeld === 2", 120, "frame 2 to be held")
+        browser.tap(*canvas_middle(browser))
+        browser.wait_for("window.treeviewFrames >= 4", 120, "frames after the tap")
+        if browser.evaluate("window.treeviewExitStatus") is not None:
+            fail("a tap ended the gl page")
+        print("%s: a tap ended a held gdi page (frame 2 shown) and released a held gl page" % ENGINE)
+    finally:
+        browser.close()
+        server.close()
+
+
+# case: (page, files the server has not, browser switches, what the page must say first)
+CANNOT_RUN = {
+    "file": ("treeview_gl", (), {}, "treeview_gl: cannot start from a file: the page must be served over HTTP."),
+    "no-wasm-file": ("treeview_gl", ("treeview_gl.wasm",), {},
+                     "treeview_gl: cannot start: treeview_gl.wasm could not be loaded (HTTP 404"),
+    "no-js-file": ("treeview_gdi", ("treeview_gdi.js",), {},
+                   "treeview_gdi: cannot start: treeview_gdi.js could not be loaded (HTTP 404"),
+    "no-webassembly": ("treeview_gdi", (), {"no_wasm": True},
+                       "treeview_gdi: cannot start: this browser has no WebAssembly"),
+    # The program stopping by itself: emscripten's abort (a failed check, no memory) ...
+    "abort": ("treeview_gl", (), {}, "treeview_gl stopped: "),
+    # ... and an error thrown out of the program (a trap, a failing browser call).
+    "throw": ("treeview_gdi", (), {}, "treeview_gdi stopped: Error: the clock is gone"),
+}
+
+
+def cannot_run(web, case):
+    if case not in CANNOT_RUN:
+        fail("unknown case %r" % case)
+    page, hidden, switches, want = CANNOT_RUN[case]
+    server = Server(web, hidden=hidden)
+    browser = start(ENGINE, device=DEVICES["laptop"], **switches)
+    try:
+        url = "file://" + os.path.abspath(os.path.join(web, page + ".html")) if case == "file" else \
+            server.url(page + ".html")
+        began = time.time()
+        browser.open(url)
+        if case == "abort":
+            running_page(browser, server, page)
+            browser.evaluate("(() => { try { abort('a test stops it'); } catch (e) {} return true; })()")
+        elif case == "throw":
+            running_page(browser, server, page)
+            browser.evaluate("(() => { performance.now = () => { throw new Error('the clock is gone'); };"
+                             " return true; })()")
+        browser.wait_for("window.treeviewError !== undefined", 60, "the page to say why it cannot run")
+        took = time.time() - began
+        g = browser.evaluate(GEOMETRY)
+        error = browser.evaluate("window.treeviewError")
+        if not error.startswith(want) or g["status_text"] != error:
+            fail("%s: the page says %r (treeviewError %r), wanted %r..." % (case, g["status_text"], error, want))
+        if case == "file" and not ("./run.sh web" in error and "python3 -m http.server" in error):
+            fail("%s: %r does not say how to serve the page" % (case, error))
+        check_status_seen(g, "%s %s" % (ENGINE, case))
+        if browser.evaluate("window.treeviewExitStatus") is not None:
+            fail("%s: an exit status was given, %s" % (case, browser.evaluate("window.treeviewExitStatus")))
+        if case in ("abort", "throw"):
+            frames = browser.evaluate("window.treeviewFrames")
+            time.sleep(1)
+            if browser.evaluate("window.treeviewFrames") != frames:
+                fail("%s: the program drew on after it stopped" % case)
+        save_shot(browser, "cannot_run_" + case)
+        print("%s %s: %r, on screen at %s, %.1f s after the page was opened"
+              % (ENGINE, case, error, [round(v) for v in g["status"]], took))
+    finally:
+        browser.close()
+        server.close()
+
+
+def site(web):
+    """The build folder as a site under a deep path: its index shows both pictures and links to
+    the pages, which run there; nothing is asked for outside the folder."""
+    root = tempfile.mkdtemp(prefix="treeview-site-")
+    os.makedirs(os.path.join(root, "some", "path"))
+    os.symlink(os.path.abspath(web), os.path.join(root, "some", "path", "treeview"))
+    server = Server(root)
+    browser = start(ENGINE, device=DEVICES["laptop"])
+    folder = "/some/path/treeview/"
+    try:
+        browser.open(server.url(folder.lstrip("/")))
+        browser.wait_for("Array.from(document.images).every(i => i.complete)", 60, "the pictures")
+        index = browser.evaluate("""(() => ({
+            pictures: Array.from(document.images).map(i => [i.getAttribute('src'), i.naturalWidth]),
+            links: Array.from(document.links).map(a => a.getAttribute('href')),
+            text: document.body.innerText}))()""")
+        pictures = [p for p in index["pictures"] if p[1] > 0]
+        pages = sorted(set(h for h in index["links"] if h.endswith(".html")))
+        if len(pictures) < 2 or pages != ["treeview_gdi.html", "treeview_gl.html"]:
+            fail("index: pictures %s, links %s" % (index["pictures"], index["links"]))
+        for target in [p[0] for p in index["pictures"]] + index["links"]:
+            if target.startswith("/") or "://" in target or target.startswith(".."):
+                fail("index: %r is not a link inside the folder" % target)
+        for page in pages:
+            browser.evaluate("(() => { document.querySelector('a[href=\"%s\"]').click(); return true; })()" % page)
+            browser.wait_for("location.pathname === '%s%s'" % (folder, page), 60, "the link to " + page)
+            browser.wait_for("document.readyState === 'complete' && window.treeviewFrames >= 3", 120,
+                             page + " to run")
+            foreign = browser.evaluate("performance.getEntriesByType('resource').map(e => e.name)"
+                                       ".filter(n => !n.startsWith(location.origin + '%s'))" % folder)
+            if foreign:
+                fail("%s asked for %s, outside its folder" % (page, foreign))
+            browser.open(server.url(folder.lstrip("/")))
+        outside = [r for r in server.requests if not r.startswith(folder)]
+        if outside:
+            fail("requests outside the folder: %s" % outside)
+        print("%s: index at %s shows %d pictures, links %s run; all %d requests inside the folder"
+              % (ENGINE, folder, len(pictures), pages, len(server.requests)))
+    finally:
+        browser.close()
+        server.close()
+        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if len(sys.argv) < 4:
+    global ENGINE
+    if len(sys.argv) < 5 or sys.argv[3] not in ENGINES:
         print(__doc__)
         sys.exit(2)
-    web, snapshot, test = sys.argv[1], sys.argv[2], sys.argv[3]
+    web, snapshot, ENGINE, test = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+    del sys.argv[3]  # the test's own argument comes fourth, as before
     for page in ("treeview_gl", "treeview_gdi"):
         if not os.path.exists(os.path.join(web, page + ".html")):
             skip("%s.html is not built in %s" % (page, web))
     if test in ("gdi-frame", "gl-frame") and not os.access(snapshot, os.X_OK):
         skip("no native treeview_snapshot at %s (build the release preset first)" % snapshot)
+    # WebKitGTK's web process has died of a corrupted heap now and then (glibc's malloc checks:
+    # "malloc_consolidate(): unaligned fastbin chunk detected"), in any case: the case once more,
+    # saying so; a second death fails it.
+    for attempt in (1, 2):
+        try:
+            run(web, snapshot, test)
+            return
+        except BrowserCrashed as crash:
+            if attempt == 2:
+                fail("the browser's page died again: %s" % crash)
+            print("the browser's page died (%s); the case once more" % crash)
+
+
+def run(web, snapshot, test):
     if test == "gdi-frame":
         gdi_frame(web, snapshot, int(sys.argv[4]))
     elif test == "gl-frame":
@@ -316,6 +654,14 @@ def main():
         captions(web, snapshot)
     elif test == "bad-start":
         bad_start(web, snapshot)
+    elif test == "fit":
+        fit(web, sys.argv[4])
+    elif test == "tap":
+        tap(web, snapshot)
+    elif test == "cannot-run":
+        cannot_run(web, sys.argv[4])
+    elif test == "site":
+        site(web)
     else:
         print(__doc__)
         sys.exit(2)
