@@ -275,6 +275,12 @@ bool host_sdl_start_video(char* why, size_t why_size) {
     const char* target = have_x11 ? display : wayland;
     const char* wanted = have_x11 ? "x11" : "wayland";
     if (!user_named) SDL_SetHint(SDL_HINT_VIDEODRIVER, wanted);
+    // Wayland: the toplevel goes through libdecor from the start. Otherwise SDL asks for server-side
+    // decorations and, where the compositor answers "client side" (cage without -d), unmaps and
+    // remaps the window through libdecor late; 2.26 then waits in eglSwapBuffers for good (2.32
+    // takes the same path). libdecor asks for server-side decorations itself and draws a title
+    // bar only where they are refused. The user's environment still wins over this hint.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_PREFER_LIBDECOR, "1");
     // Before SDL's start: the connection may break inside it, and Xlib's default handlers would
     // end the process by exit() on whichever thread noticed, under another thread's feet.
     const XErrorHandler earlier = XSetErrorHandler(ignore_wake_up_to_destroyed_window);

@@ -7,7 +7,7 @@
 //
 // On X11 the window surface is SDL's shared-memory image in the display's own format: 32-bit
 // pixels are copied, 16-bit ones converted (host_sdl_pixels.cpp), both only in the columns that
-// changed. Where SDL has no shared-memory image for the display (30-bit visuals), and on Wayland,
+// changed (whole under Xwayland). Where SDL has no shared-memory image for the display (30-bit visuals), and on Wayland,
 // SDL's renderer serves a 32-bit surface instead.
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -43,9 +43,13 @@ static Opening& opening = *new Opening();
 
 // What the window surface holds: the picture shown last, row by row as its inked columns say,
 // while `surface` is still the window's surface; any window event makes it unknown.
+// Under Xwayland every copy goes whole: it hands the compositor buffers of its own, and one it
+// makes anew (after the map, a new size) holds only what was put since, so the picture stayed
+// black outside the changed columns (cage: all but the box the tree sweeps).
 static struct {
     SDL_Surface* surface;
     InkedColumns* inked;  // host.height rows
+    bool whole_copies;
 } shown;
 
 // How pixels go into the window surface; remade whenever SDL gives a new surface.
@@ -201,6 +205,9 @@ static bool create_window(char* why, size_t why_size) {
         return false;
     }
     host_sdl_show_new_window();
+    // Xwayland names its outputs XWAYLAND0, XWAYLAND1...
+    const char* output = SDL_GetDisplayName(SDL_GetWindowDisplayIndex(host.window));
+    shown.whole_copies = x11 && output != nullptr && std::strncmp(output, "XWAYLAND", 8) == 0;
     paint_black();
     find_connection();
     host.handle.store(host.window);
@@ -223,7 +230,7 @@ static void show_pending_copy() {
     SDL_Surface* surface = window_surface();
     if (surface == nullptr) return;
     char* const to = static_cast<char*>(surface->pixels);
-    if (shown.surface != surface) {
+    if (shown.surface != surface || shown.whole_copies) {
         const int width = surface->w < host.width ? surface->w : host.width;
         const int height = surface->h < host.height ? surface->h : host.height;
         for (int y = 0; y < height; y++) {
