@@ -83,6 +83,9 @@ bool host_sdl_on_wayland();
 bool host_sdl_window_sized_mode(SDL_Window* window, SDL_DisplayMode* mode);
 void host_sdl_follow_full_screen();  // after each window event: a full screen the compositor forced
 void host_sdl_size_changed(int width, int height);      // the window system gave the window this size
+void host_sdl_manager_maximised();
+// X11: full screen without a display mode (true when it switched), or back from it (true when it was so).
+bool host_sdl_cover_output(SDL_Window* window, bool cover);                      // the manager maximised the window
 void host_sdl_centre_frame(SDL_Window* window);         // after it is shown
 void host_sdl_keep_windowed_place(SDL_Window* window);  // before the host's switch to full screen
 void host_sdl_place_for_full_screen(SDL_Window* window, bool full_screen);  // after the mode changed

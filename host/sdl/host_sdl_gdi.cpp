@@ -7,8 +7,10 @@
 //
 // On X11 the window surface is SDL's shared-memory image in the display's own format: 32-bit
 // pixels are copied, 16-bit ones converted (host_sdl_pixels.cpp), both only in the columns that
-// changed (whole under Xwayland). Where SDL has no shared-memory image for the display (30-bit visuals), and on Wayland,
-// SDL's renderer serves a 32-bit surface instead.
+// changed (whole under Xwayland). Where SDL has no shared-memory image for the display (30-bit
+// visuals), and on Wayland, SDL's renderer serves a 32-bit surface instead.
+// A window the desktop made another size (tiled, a kiosk) shows the whole picture where host_fit.h
+// puts it, the rest black (the host's own surface), the whole window rewritten with every copy.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host_fit.h"
 #include "host_gdi.h"
 #include "host_sdl.h"
 
@@ -57,6 +60,19 @@ static struct {
     SDL_Surface* surface;
     PixelWriter writer;
 } target;
+
+// A surface of another size than the picture: where the picture goes in it, and which picture
+// column and row each of its pixels shows; remade when the surface or its size changes. The
+// window thread's own.
+static struct {
+    SDL_Surface* surface;
+    int surface_width;
+    int surface_height;
+    FitRect place;
+    int* columns;    // place.width source columns
+    int* rows;       // place.height source rows
+    uint32_t* line;  // one scaled row, place.width pixels
+} fitted;
 
 // ---- functions: the window thread --------------------------------------------------------------
 
@@ -214,6 +230,60 @@ static bool create_window(char* why, size_t why_size) {
     return true;
 }
 
+static void free_fitted() {
+    std::free(fitted.columns);
+    std::free(fitted.rows);
+    std::free(fitted.line);
+    fitted = {};
+}
+
+static bool fit_to(SDL_Surface* surface) {
+    if (fitted.surface == surface && fitted.surface_width == surface->w && fitted.surface_height == surface->h)
+        return fitted.columns != nullptr;
+    free_fitted();
+    const FitRect place = host_fit_picture(surface->w, surface->h, host.width, host.height);
+    if (place.width <= 0 || place.height <= 0) return false;
+    fitted.columns = static_cast<int*>(std::malloc(static_cast<size_t>(place.width) * sizeof(int)));
+    fitted.rows = static_cast<int*>(std::malloc(static_cast<size_t>(place.height) * sizeof(int)));
+    fitted.line = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(place.width) * sizeof(uint32_t)));
+    if (fitted.columns == nullptr || fitted.rows == nullptr || fitted.line == nullptr) {
+        free_fitted();
+        return false;
+    }
+    host_fit_source_indices(place.width, host.width, fitted.columns);
+    host_fit_source_indices(place.height, host.height, fitted.rows);
+    fitted.surface = surface;
+    fitted.surface_width = surface->w;
+    fitted.surface_height = surface->h;
+    fitted.place = place;
+    return true;
+}
+
+// The whole window: black around the picture, the picture 1:1 or scaled down by nearest samples.
+static void show_fitted(SDL_Surface* surface, const uint32_t* picture) {
+    if (!fit_to(surface)) return;
+    const FitRect place = fitted.place;
+    const int bytes = target.writer.bytes;
+    const bool one_to_one = place.width == host.width && place.height == host.height;
+    for (int y = 0; y < surface->h; y++) {
+        char* row = static_cast<char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+        if (y < place.y || y >= place.y + place.height) {
+            std::memset(row, 0, static_cast<size_t>(surface->w) * bytes);
+            continue;
+        }
+        std::memset(row, 0, static_cast<size_t>(place.x) * bytes);
+        const int right = place.x + place.width;
+        std::memset(row + static_cast<size_t>(right) * bytes, 0, static_cast<size_t>(surface->w - right) * bytes);
+        const uint32_t* from = picture + static_cast<size_t>(fitted.rows[y - place.y]) * host.width;
+        if (!one_to_one) {
+            for (int x = 0; x < place.width; x++) fitted.line[x] = from[fitted.columns[x]];
+            from = fitted.line;
+        }
+        host_sdl_write_pixels(target.writer, row + static_cast<size_t>(place.x) * bytes, from, place.width);
+    }
+    SDL_UpdateWindowSurface(host.window);
+}
+
 // The newest whole picture to the window, if there is one it has not shown. Only the swap is
 // under the lock: the viewer's next copy goes on into its own picture meanwhile.
 static void show_pending_copy() {
@@ -230,18 +300,17 @@ static void show_pending_copy() {
     SDL_Surface* surface = window_surface();
     if (surface == nullptr) return;
     char* const to = static_cast<char*>(surface->pixels);
-    if (shown.surface != surface || shown.whole_copies) {
-        const int width = surface->w < host.width ? surface->w : host.width;
-        const int height = surface->h < host.height ? surface->h : host.height;
-        for (int y = 0; y < height; y++) {
+    if (surface->w != host.width || surface->h != host.height) {
+        show_fitted(surface, picture);
+        shown.surface = nullptr;
+    } else if (shown.surface != surface || shown.whole_copies) {
+        for (int y = 0; y < host.height; y++) {
             host_sdl_write_pixels(target.writer, to + static_cast<size_t>(y) * surface->pitch,
-                                  picture + static_cast<size_t>(y) * host.width, width);
+                                  picture + static_cast<size_t>(y) * host.width, host.width);
         }
         SDL_UpdateWindowSurface(host.window);
-        const bool same_size = surface->w == host.width && surface->h == host.height;
-        shown.surface = same_size ? surface : nullptr;
-        if (same_size)
-            std::memcpy(shown.inked, inked, static_cast<size_t>(host.height) * sizeof(InkedColumns));
+        shown.surface = surface;
+        std::memcpy(shown.inked, inked, static_cast<size_t>(host.height) * sizeof(InkedColumns));
     } else {
         // Outside what either picture inked both are white: only the rest changes.
         SDL_Rect changed = {host.width, host.height, 0, 0};  // as left, top, right, bottom first
@@ -308,6 +377,7 @@ static void free_frames() {
     }
     std::free(shown.inked);
     shown.inked = nullptr;
+    free_fitted();
     shown.surface = nullptr;
     target.surface = nullptr;
 }

@@ -1,9 +1,21 @@
 // host_sdl_gl.cpp - the OpenGL mode: a context current on the caller's thread, buffer swaps, and
-// full screen at the window's size where the display offers it (on Wayland: SDL's emulated mode,
-// the picture scaled over the output).
+// full screen at the window's size where the display offers that mode (on Wayland: SDL's emulated
+// mode, the picture scaled over the output); on X11 without one, the output covered at its own
+// mode, the picture fitted (host_sdl_wm.cpp). A window the desktop made another size keeps the viewer's
+// 1200 x 700 drawing: the host moves and scales only the viewport (host_fit.h), the viewer's clear
+// fills the rest of the window every frame.
 #include "host_sdl.h"
 
 #include <cstdio>
+
+#include "host_fit.h"
+
+// The viewport as the host last knew it set (OpenGL's bottom-left origin): the viewer sets the
+// whole picture's own size once, after the window opened; the host changes it only when the
+// drawable's size asks for another one.
+static FitRect viewport_set;
+using Viewport = void (*)(int, int, int, int);
+static Viewport gl_viewport = nullptr;
 
 bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size) {
     const int display = host_sdl_display_under_pointer();
@@ -56,14 +68,39 @@ bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size) 
         return false;
     }
     SDL_GL_MakeCurrent(host.window, host.gl_context);
+    gl_viewport = reinterpret_cast<Viewport>(SDL_GL_GetProcAddress("glViewport"));
+    viewport_set = {0, 0, width, height};
     return true;
+}
+
+// After a swap, before the next frame is drawn: the picture where host_fit.h puts it in the drawable.
+// At the window's own size it is the viewer's viewport, and nothing is called.
+static void fit_viewport() {
+    int window_width = 0;
+    int window_height = 0;
+    int drawable_width = 0;
+    int drawable_height = 0;
+    SDL_GetWindowSize(host.window, &window_width, &window_height);
+    SDL_GL_GetDrawableSize(host.window, &drawable_width, &drawable_height);
+    // Full screen (covering the output at its own mode) scales up as well.
+    FitRect place = host.fullscreen ? host_fill_in_drawable(window_width, window_height, drawable_width,
+                                                            drawable_height, host.width, host.height)
+                                    : host_fit_in_drawable(window_width, window_height, drawable_width,
+                                                           drawable_height, host.width, host.height);
+    if (place.width <= 0 || place.height <= 0 || gl_viewport == nullptr) return;
+    place.y = drawable_height - place.y - place.height;
+    if (place.x == viewport_set.x && place.y == viewport_set.y && place.width == viewport_set.width &&
+        place.height == viewport_set.height)
+        return;
+    gl_viewport(place.x, place.y, place.width, place.height);
+    viewport_set = place;
 }
 
 // Full screen at the window's own size, where the display offers that mode; else nothing changes.
 void host_sdl_toggle_fullscreen() {
     if (host.flags & HOST_NO_FULLSCREEN) return;
     if (host.fullscreen) {
-        SDL_SetWindowFullscreen(host.window, 0);
+        if (!host_sdl_cover_output(host.window, false)) SDL_SetWindowFullscreen(host.window, 0);
         host.fullscreen = false;
         host.display_mode_changed.store(false);
         host_sdl_place_for_full_screen(host.window, false);
@@ -101,6 +138,9 @@ void host_sdl_toggle_fullscreen() {
         }
         return;
     }
+    // No such mode (Xvfb, most monitors): the output covered at its own mode, the picture fitted.
+    host_sdl_keep_windowed_place(host.window);
+    if (host_sdl_cover_output(host.window, true)) host.fullscreen = true;
 }
 
 void host_present() {
@@ -110,4 +150,5 @@ void host_present() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) host_sdl_handle_event(event);
     host_sdl_end_on_deferred_signal();
+    fit_viewport();
 }

@@ -131,8 +131,117 @@ void host_sdl_pin_shown_window(SDL_Window* window) {
         SDL_SetWindowDisplayMode(window, &mode);
 }
 
+// The window's own place (its frame's corner) while it is neither full screen nor forced to another
+// size: taken when it is centred and when the host's switch makes it full screen, put back when it
+// ends (the managers that restore it themselves get the same place once more) and when a size the
+// manager forced has been undone. A switch that follows a size the manager forced keeps the place
+// from before.
+static struct {
+    bool known;
+    bool restore;  // full screen through the host's switch: put it back after
+    bool forced;   // the manager has just forced the size: where the window is now is not its place
+    bool resized;  // the manager forced a size: put it back once the window has its own size again
+    int x;
+    int y;
+} windowed_place;
+
+static void move_frame(Display* display, Window x_window, int x, int y);
+
+// Whether the manager holds the window full screen or maximised (its _NET_WM_STATE says so).
+static bool manager_state_full(Display* display, Window x_window, bool* full_screen) {
+    long atoms[16];
+    const unsigned long count = read_property(display, x_window, "_NET_WM_STATE", XA_ATOM, atoms, 16);
+    const Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    const Atom vertical = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horizontal = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    bool any = false;
+    *full_screen = false;
+    for (unsigned long i = 0; i < count; i++) {
+        const Atom atom = static_cast<Atom>(atoms[i]);
+        if (atom == full) *full_screen = true;
+        any = any || atom == full || atom == vertical || atom == horizontal;
+    }
+    return any;
+}
+
+// Back to the window's own size. On X11 asked of the server directly: SDL_SetWindowSize would take
+// the size as had at once, and where a tiling manager refuses it SDL's surface and drawable sizes
+// would no longer be the window's.
+static void ask_own_size(SDL_Window* window) {
+    Display* display = nullptr;
+    Window x_window = 0;
+    if (!x11_window(window, &display, &x_window)) {
+        SDL_SetWindowSize(window, host.width, host.height);
+        return;
+    }
+    XResizeWindow(display, x_window, static_cast<unsigned>(host.width), static_cast<unsigned>(host.height));
+    XFlush(display);
+}
+
+// X11 without a display mode of the window's size: full screen is a borderless window over the whole
+// output at the desktop's own mode, the picture fitted into it (host_fit.h), as a monitor would
+// show a mode of the window's size. A window manager is asked for its full-screen state (SDL's
+// desktop full screen); without one the host covers the output itself.
+static struct {
+    bool on;
+    bool seen;          // the manager has shown the full-screen state since the switch
+    bool by_ourselves;  // no manager: the host moved and sized the window
+} covering;
+
+bool host_sdl_cover_output(SDL_Window* window, bool cover) {
+    Display* display = nullptr;
+    Window x_window = 0;
+    if (!x11_window(window, &display, &x_window)) return false;
+    if (!cover) {
+        if (!covering.on) return false;
+        if (covering.by_ourselves) {
+            XMoveResizeWindow(display, x_window, windowed_place.x, windowed_place.y,
+                              static_cast<unsigned>(host.width), static_cast<unsigned>(host.height));
+            XFlush(display);
+        } else {
+            SDL_SetWindowFullscreen(window, 0);
+            ask_own_size(window);
+        }
+        covering = {};
+        return true;
+    }
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0) return false;
+    covering = {true, false, !window_manager_running(display)};
+    if (covering.by_ourselves) {
+        XMoveResizeWindow(display, x_window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                          static_cast<unsigned>(bounds.h));
+        XFlush(display);
+        return true;
+    }
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        covering = {};
+        return false;
+    }
+    return true;
+}
+
+// The manager ended the covering full screen itself (its own key, wmctrl): the host's switch goes
+// back with it.
+static void follow_manager_on_x11() {
+    Display* display = nullptr;
+    Window x_window = 0;
+    if (!covering.on || covering.by_ourselves || !x11_window(host.window, &display, &x_window)) return;
+    bool full_screen = false;
+    manager_state_full(display, x_window, &full_screen);
+    if (full_screen) {
+        covering.seen = true;
+    } else if (covering.seen) {
+        host_sdl_toggle_fullscreen();
+    }
+}
+
 void host_sdl_follow_full_screen() {
-    if (host.window == nullptr || !host_sdl_on_wayland()) return;
+    if (host.window == nullptr) return;
+    if (!host_sdl_on_wayland()) {
+        follow_manager_on_x11();
+        return;
+    }
     const Uint32 flags = SDL_GetWindowFlags(host.window);
     const bool full = (flags & SDL_WINDOW_FULLSCREEN) != 0;
     const bool scaled_mode = full && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -145,30 +254,43 @@ void host_sdl_follow_full_screen() {
         SDL_SetWindowFullscreen(host.window, 0);  // refused: back to the window's size
     }
 }
-// The window's own place (its frame's corner) while it is neither full screen nor forced to another
-// size: taken when it is centred and when the host's switch makes it full screen, put back when it
-// ends (the managers that restore it themselves get the same place once more). A switch that
-// follows a size the manager forced keeps the place from before.
-static struct {
-    bool known;
-    bool restore;  // full screen through the host's switch: put it back after
-    bool forced;   // the manager has just forced the size: where the window is now is not its place
-    int x;
-    int y;
-} windowed_place;
+// The manager's full-screen or maximise request is the maximise box's: the host's switch; true when
+// the window went full screen by it.
+static bool switch_for_manager() {
+    if (host.flags & HOST_NO_FULLSCREEN) return false;
+    windowed_place.forced = true;
+    host_sdl_toggle_fullscreen();
+    windowed_place.forced = false;
+    return host.fullscreen;
+}
 
 void host_sdl_size_changed(int width, int height) {
-    if (host.window == nullptr || (width == host.width && height == host.height)) return;
-    if (host.fullscreen) return;  // our own display-mode switch, at the window's size
+    if (host.window == nullptr) return;
+    Display* display = nullptr;
+    Window x_window = 0;
+    const bool x11 = x11_window(host.window, &display, &x_window);
+    if (width == host.width && height == host.height) {
+        // A forced size undone (by the host's request or the manager): back at its place.
+        if (windowed_place.resized && !host.fullscreen && x11 && windowed_place.known)
+            move_frame(display, x_window, windowed_place.x, windowed_place.y);
+        windowed_place.resized = false;
+        return;
+    }
+    if (host.fullscreen) return;  // the host's own switch
+    // A tiling manager forces a size without any such state; it is asked for the window's own
+    // size, and where it refuses, the picture is fitted into what it gives.
+    bool full_screen = false;
+    const bool asked_full = !x11 || manager_state_full(display, x_window, &full_screen);
+    if (!windowed_place.resized) windowed_place.resized = windowed_place.known;
     drop_wm_states(host.window);
     SDL_RestoreWindow(host.window);
-    SDL_SetWindowSize(host.window, host.width, host.height);
-    // The manager's maximise or full-screen request is the maximise box's: the host's switch.
-    if (!(host.flags & HOST_NO_FULLSCREEN)) {
-        windowed_place.forced = true;
-        host_sdl_toggle_fullscreen();
-        windowed_place.forced = false;
-    }
+    ask_own_size(host.window);
+    if (asked_full && switch_for_manager()) windowed_place.resized = false;
+}
+
+void host_sdl_manager_maximised() {
+    SDL_RestoreWindow(host.window);
+    if (!host.fullscreen) switch_for_manager();
 }
 
 // The frame's extents (left, right, top, bottom) as the manager names them once it has framed the
@@ -204,8 +326,9 @@ void host_sdl_keep_windowed_place(SDL_Window* window) {
         XTranslateCoordinates(display, x_window, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
         long extents[4];
         frame_extents(display, x_window, extents, 1);
-        windowed_place = {true, false, false, x - static_cast<int>(extents[0]),
-                          y - static_cast<int>(extents[2])};
+        windowed_place.known = true;
+        windowed_place.x = x - static_cast<int>(extents[0]);
+        windowed_place.y = y - static_cast<int>(extents[2]);
     }
     windowed_place.restore = windowed_place.known;
 }
