@@ -184,9 +184,13 @@ static void finish_opening(bool opened, const char* why) {
 // A hidden window and its surface, or false with SDL's reason.
 static bool window_with_surface(char* why, size_t why_size) {
     const int display = host_sdl_display_under_pointer();
+    // At an output scale of 2 (Wayland, where SDL's renderer serves the surface) its buffer has the
+    // output's resolution and the window-sized surface is shown pixel-doubled, nearest, not blurred
+    // by the compositor's own scaling. X11 has no such scale: nothing changes there.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     host.window =
         SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                         host.width, host.height, SDL_WINDOW_HIDDEN);
+                         host.width, host.height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_Surface* surface = host.window != nullptr ? SDL_GetWindowSurface(host.window) : nullptr;
     if (surface != nullptr && window_surface() != nullptr) return true;
     if (host.window == nullptr || surface == nullptr) {

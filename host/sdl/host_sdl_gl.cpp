@@ -32,9 +32,11 @@ bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size) 
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, accelerated);
+        // At an output scale of 2 (Wayland) the drawable has the output's resolution, twice the
+        // window's size each way: the same drawing, its viewport fitted over it (fit_viewport).
         host.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                                        SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
         if (host.window != nullptr) host.gl_context = SDL_GL_CreateContext(host.window);
         if (host.gl_context != nullptr) break;
         std::snprintf(why, why_size, "%s", SDL_GetError());
