@@ -440,7 +440,7 @@ static void handle_window_event(const SDL_WindowEvent& window) {
         case SDL_WINDOWEVENT_LEAVE: host_input_push_event(HOST_EVENT_POINTER_LEAVE, 0, 0, 0, 0); break;
         case SDL_WINDOWEVENT_MAXIMIZED:
             // The maximise box means full screen; the window's size stays pinned.
-            host_sdl_manager_maximised();
+            if (!host_sdl_kiosk_imposed(KIOSK_MAXIMISED)) host_sdl_manager_maximised();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: host_sdl_size_changed(window.data1, window.data2); break;
         default: break;

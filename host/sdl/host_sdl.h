@@ -86,6 +86,14 @@ void host_sdl_size_changed(int width, int height);      // the window system gav
 void host_sdl_manager_maximised();
 // X11: full screen without a display mode (true when it switched), or back from it (true when it was so).
 bool host_sdl_cover_output(SDL_Window* window, bool cover);                      // the manager maximised the window
+// Wayland kiosks (host_sdl_kiosk.cpp). Before the window asks to undo a state the compositor gave
+// it: true when the compositor imposes it (again), and the window has taken the output's size.
+enum KioskState { KIOSK_MAXIMISED, KIOSK_FULL_SCREEN };
+bool host_sdl_kiosk_imposed(KioskState state);
+bool host_sdl_in_kiosk();
+void host_sdl_kiosk_pass();  // at each pass of the window's thread, after the events
+bool host_sdl_kiosk_toggle();
+bool host_sdl_wayland_has_viewporter();  // SDL scales an emulated mode only through it  // Alt+Enter in a kiosk: true when it was handled there
 void host_sdl_centre_frame(SDL_Window* window);         // after it is shown
 void host_sdl_keep_windowed_place(SDL_Window* window);  // before the host's switch to full screen
 void host_sdl_place_for_full_screen(SDL_Window* window, bool full_screen);  // after the mode changed

@@ -348,6 +348,7 @@ static void window_thread() {
     while (!host.gdi_quit.load()) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) host_sdl_handle_event(event);
+        host_sdl_kiosk_pass();
         bool title_changed = false;
         {
             std::lock_guard<std::mutex> hold(host.lock);

@@ -100,7 +100,7 @@ static void fit_viewport() {
 
 // Full screen at the window's own size, where the display offers that mode; else nothing changes.
 void host_sdl_toggle_fullscreen() {
-    if (host.flags & HOST_NO_FULLSCREEN) return;
+    if ((host.flags & HOST_NO_FULLSCREEN) || host_sdl_kiosk_toggle()) return;
     if (host.fullscreen) {
         if (!host_sdl_cover_output(host.window, false)) SDL_SetWindowFullscreen(host.window, 0);
         host.fullscreen = false;
@@ -111,11 +111,16 @@ void host_sdl_toggle_fullscreen() {
     const int display = SDL_GetWindowDisplayIndex(host.window);
     if (host_sdl_on_wayland()) {
         // Wayland has no display modes to switch: SDL emulates one by scaling the window's picture
-        // over the whole output. An output smaller than the window offers none.
+        // over the whole output. An output smaller than the window offers none. Without the
+        // compositor's viewporter SDL cannot scale it (the picture stayed in the output's corner):
+        // the window covers the output at its own size, the viewport fills it (fit_viewport).
         SDL_DisplayMode mode;
         if (!host_sdl_window_sized_mode(host.window, &mode)) return;
-        if (SDL_SetWindowDisplayMode(host.window, &mode) == 0 &&
-            SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN) == 0) {
+        const bool emulated = host_sdl_wayland_has_viewporter();
+        if (!emulated && SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+            host.fullscreen = true;
+        } else if (emulated && SDL_SetWindowDisplayMode(host.window, &mode) == 0 &&
+                   SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN) == 0) {
             host.fullscreen = true;
         } else {
             SDL_SetWindowFullscreen(host.window, 0);
@@ -152,5 +157,6 @@ void host_present() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) host_sdl_handle_event(event);
     host_sdl_end_on_deferred_signal();
+    host_sdl_kiosk_pass();
     fit_viewport();
 }
