@@ -78,16 +78,23 @@ protected:
         const std::string command = "DISPLAY=" + session.display_name + " wmctrl -i -r " + id + " " + args;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    void expect_pinned_and_moving(const char* after) {
+    // treeview_gl may instead be full screen over the whole output (the host's switch: Xvfb has no
+    // 1200 x 700 mode) where the manager grants the request.
+    void expect_pinned_and_moving(const char* after, bool full_screen_allowed = false) {
         int width = 0;
         int height = 0;
         window_client_size(session.display, window, &width, &height);
-        EXPECT_EQ(width, 1200) << after;
-        EXPECT_EQ(height, 700) << after;
+        const bool full_screen = full_screen_allowed && gl() && width == 1920 && height == 1080;
+        EXPECT_EQ(width, full_screen ? 1920 : 1200) << after;
+        EXPECT_EQ(height, full_screen ? 1080 : 700) << after;
         const Pixels first = grab_window(session.display, window);
-        pause_for(0.4);
-        const Pixels second = grab_window(session.display, window);
-        EXPECT_EQ(first.width, 1200) << after;
+        // A full-screen frame of treeview_gl on a loaded machine can take longer than a fixed pause.
+        Pixels second = first;
+        for (const double end = monotonic_seconds() + 10.0; first.rgb == second.rgb && monotonic_seconds() < end;) {
+            pause_for(0.4);
+            second = grab_window(session.display, window);
+        }
+        EXPECT_EQ(first.width, full_screen ? 1920 : 1200) << after;
         EXPECT_TRUE(first.rgb != second.rgb) << "the picture stands still " << after;
     }
 };
@@ -96,12 +103,20 @@ TEST_P(Desktop, ManagerRequestsKeepTheSizeAndThePictureMoving) {
     expect_pinned_and_moving("at the start");
     wmctrl("-b add,fullscreen");
     pause_for(1.5);
-    expect_pinned_and_moving("after a full-screen request");
+    expect_pinned_and_moving("after a full-screen request", true);
     wmctrl("-b remove,fullscreen");
+    pause_for(1.5);
     wmctrl("-b add,maximized_vert,maximized_horz");
     pause_for(1.5);
-    expect_pinned_and_moving("after a maximise request");
+    expect_pinned_and_moving("after a maximise request", true);
     wmctrl("-b remove,maximized_vert,maximized_horz");
+    int width = 0;
+    int height = 0;
+    window_client_size(session.display, window, &width, &height);
+    if (gl() && width != 1200) {
+        send_key(session.display, window, XK_Return, {XK_Alt_L});  // the switch back
+        pause_for(1.5);
+    }
 
     // Minimised and back: still drawing.
     ASSERT_EQ(

@@ -443,6 +443,7 @@ static void handle_window_event(const SDL_WindowEvent& window) {
             if (!host_sdl_kiosk_imposed(KIOSK_MAXIMISED)) host_sdl_manager_maximised();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: host_sdl_size_changed(window.data1, window.data2); break;
+        case SDL_WINDOWEVENT_MOVED: host_sdl_window_moved(); break;
         default: break;
     }
     if (host.gdi_thread_running) host_sdl_gdi_window_event(window);
@@ -456,6 +457,7 @@ void host_sdl_handle_event(const SDL_Event& event) {
             if (!(SDL_GetModState() & KMOD_ALT)) host_input_text(event.text.text);
             break;
         case SDL_WINDOWEVENT: handle_window_event(event.window); break;
+        case SDL_SYSWMEVENT: host_sdl_x11_event(event.syswm.msg); break;
         case SDL_MOUSEMOTION:
             host_input_push_event(HOST_EVENT_MOUSE_MOVE, event.motion.x, event.motion.y,
                                   static_cast<int32_t>(event.motion.state), 0);

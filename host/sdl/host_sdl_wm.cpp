@@ -1,12 +1,17 @@
 // host_sdl_wm.cpp - the window's pinned size as window managers meet it. SDL tells an X11 window
 // manager the size is fixed (minimum = maximum size hints); here the window also says which of
 // the manager's actions it offers (Motif hints: no resizing, and no maximising where it has no
-// maximise box, which openbox and xfwm4 read), and a size forced on it anyway (a full-screen or
-// maximise request from the manager's own menu, wmctrl or a pager) is undone: with a maximise box
-// it becomes the host's full-screen switch at the window's own size, which a refused mode leaves
-// as it was; without one the window goes straight back to its size. The window's frame is placed
-// here too, through Xlib (centred when shown, put back after full screen), so that SDL's changing
-// idea of the frame (2.26 against 2.32) does not move it.
+// maximise box, which openbox and xfwm4 read), and a size forced on it anyway is asked back: a
+// full-screen or maximise request (the manager's menu or key, wmctrl, a pager: the window then
+// carries that state) becomes, with a maximise box, the host's full-screen switch; otherwise, and
+// for a size alone (tiling: i3, herbstluftwm, xmonad), the window asks for its own size again and,
+// once it has it, goes back to its place. Where a tiling manager refuses, the picture is fitted
+// into the size it gives (host_fit.h). Without a display mode of the window's size, X11 full
+// screen covers the output at its own mode (the manager's full-screen state, or the host itself
+// without a manager), the picture scaled to fit; the manager ending that state ends the switch.
+// The window's frame is placed here too, through Xlib (centred when shown, put back after full
+// screen and after a forced size), so that SDL's changing idea of the frame (2.26 against 2.32)
+// does not move it.
 // On Wayland the window states its fixed size (xdg-shell minimum = maximum) before its first
 // picture: SDL 2.26 creates the toplevel only when the window is shown and, where the compositor
 // draws the title bar (no libdecor), sends no size limits with it, so sway would tile it and KWin
@@ -73,6 +78,7 @@ void host_sdl_offer_wm_actions(SDL_Window* window, bool maximise_box) {
         hints[1] |= 16;
         hints[2] |= 64;
     }
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // the manager's state changes (host_sdl_x11_event)
     const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display, x_window, motif, motif, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(hints), 5);
@@ -146,6 +152,7 @@ static struct {
 } windowed_place;
 
 static void move_frame(Display* display, Window x_window, int x, int y);
+static void frame_extents(Display* display, Window x_window, long extents[4], int tries);
 
 // Whether the manager holds the window full screen or maximised (its _NET_WM_STATE says so).
 static bool manager_state_full(Display* display, Window x_window, bool* full_screen) {
@@ -277,7 +284,14 @@ void host_sdl_size_changed(int width, int height) {
         windowed_place.resized = false;
         return;
     }
-    if (host.fullscreen) return;  // the host's own switch
+    if (host.fullscreen) {
+        // The host's own switch; covering the output, another size forced on it ends it first.
+        SDL_Rect bounds;
+        if (!covering.on || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(host.window), &bounds) != 0 ||
+            (width == bounds.w && height == bounds.h))
+            return;
+        host_sdl_toggle_fullscreen();
+    }
     // A tiling manager forces a size without any such state; it is asked for the window's own
     // size, and where it refuses, the picture is fitted into what it gives.
     bool full_screen = false;
@@ -287,6 +301,53 @@ void host_sdl_size_changed(int width, int height) {
     SDL_RestoreWindow(host.window);
     ask_own_size(host.window);
     if (asked_full && switch_for_manager()) windowed_place.resized = false;
+}
+
+// Moved by the user or the manager while at its own size and in no forced state: its new place.
+void host_sdl_window_moved() {
+    Display* display = nullptr;
+    Window x_window = 0;
+    if (host.window == nullptr || host.fullscreen || windowed_place.resized || !windowed_place.known ||
+        !x11_window(host.window, &display, &x_window))
+        return;
+    bool full_screen = false;
+    XWindowAttributes attributes = {};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (manager_state_full(display, x_window, &full_screen) || !XGetWindowAttributes(display, x_window, &attributes) ||
+        attributes.width != host.width || attributes.height != host.height ||
+        !XTranslateCoordinates(display, x_window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return;
+    long extents[4];
+    frame_extents(display, x_window, extents, 1);
+    windowed_place.x = x - static_cast<int>(extents[0]);
+    windowed_place.y = y - static_cast<int>(extents[2]);
+}
+
+// X11: the manager changed the window's _NET_WM_STATE, which SDL reports no event for. A full-screen
+// or maximised state set while the window keeps its size (openbox honours the fixed size and only
+// moves the window to the corner) is met as a forced size is; one that came with a new size is
+// the size's to handle.
+void host_sdl_x11_event(const SDL_SysWMmsg* message) {
+    Display* display = nullptr;
+    Window x_window = 0;
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || host.window == nullptr) return;
+    const XEvent& event = message->msg.x11.event;
+    if (event.type != PropertyNotify || !x11_window(host.window, &display, &x_window) ||
+        event.xproperty.window != x_window || event.xproperty.atom != XInternAtom(display, "_NET_WM_STATE", False))
+        return;
+    follow_manager_on_x11();
+    bool full_screen = false;
+    XWindowAttributes attributes = {};
+    if (host.fullscreen || !manager_state_full(display, x_window, &full_screen) ||
+        !XGetWindowAttributes(display, x_window, &attributes) || attributes.width != host.width ||
+        attributes.height != host.height)
+        return;
+    drop_wm_states(host.window);
+    SDL_RestoreWindow(host.window);
+    if (!switch_for_manager() && windowed_place.known)
+        move_frame(display, x_window, windowed_place.x, windowed_place.y);
 }
 
 void host_sdl_manager_maximised() {

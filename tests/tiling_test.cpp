@@ -1,0 +1,431 @@
+// Both viewers under the sizes tiling and other managers impose (i3, herbstluftwm, xmonad, fluxbox,
+// icewm, openbox on a 1920 x 1080 Xvfb), and treeview_gl's full screen on a display without a 1200 x 700 mode:
+// a table of desktop x viewer x request. Each row checks where the window is and its size, and that
+// the whole picture is where the rule puts it: centred, 1:1 where it fits, scaled down (or, full
+// screen, up) with its aspect kept, the rest of the window one plain colour, nothing stale. The
+// picture's reference is the viewer's own 1200 x 700 window before the request: the trunk square
+// (the same in every frame: treeview_gl 540..660 x 580..700, treeview_gdi 550..650 x 600..700) and
+// the background beside it.
+#include <gtest/gtest.h>  // before Xlib, whose macros clash with it
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/xsession.h"
+
+namespace {
+
+enum class Request { FullScreenAndUndo, TileAlone, TileBeside, ASize, AltEnter };
+
+struct Row {
+    const char* desktop;  // "none": a bare Xvfb
+    const char* viewer;
+    Request request;
+};
+
+const char* request_name(Request request) {
+    switch (request) {
+        case Request::FullScreenAndUndo: return "full_screen_and_undo";
+        case Request::TileAlone: return "tile_alone";
+        case Request::TileBeside: return "tile_beside";
+        case Request::ASize: return "a_size";
+        case Request::AltEnter: return "alt_enter";
+    }
+    return "";
+}
+
+const Row ROWS[] = {
+    {"i3", "treeview_gl", Request::FullScreenAndUndo},
+    {"i3", "treeview_gdi", Request::FullScreenAndUndo},
+    {"i3", "treeview_gl", Request::TileAlone},
+    {"i3", "treeview_gdi", Request::TileAlone},
+    {"i3", "treeview_gl", Request::TileBeside},
+    {"i3", "treeview_gdi", Request::TileBeside},
+    {"i3", "treeview_gl", Request::ASize},
+    {"i3", "treeview_gdi", Request::ASize},
+    {"herbstluftwm", "treeview_gl", Request::TileAlone},
+    {"herbstluftwm", "treeview_gdi", Request::TileAlone},
+    {"herbstluftwm", "treeview_gl", Request::TileBeside},
+    {"herbstluftwm", "treeview_gdi", Request::TileBeside},
+    {"xmonad", "treeview_gl", Request::TileAlone},
+    {"xmonad", "treeview_gdi", Request::TileAlone},
+    {"xmonad", "treeview_gl", Request::TileBeside},
+    {"xmonad", "treeview_gdi", Request::TileBeside},
+    {"openbox", "treeview_gl", Request::FullScreenAndUndo},  // it keeps the fixed size, in the corner
+    {"openbox", "treeview_gdi", Request::FullScreenAndUndo},
+    {"fluxbox", "treeview_gl", Request::FullScreenAndUndo},
+    {"fluxbox", "treeview_gdi", Request::FullScreenAndUndo},
+    {"fluxbox", "treeview_gl", Request::ASize},
+    {"fluxbox", "treeview_gdi", Request::ASize},
+    {"icewm", "treeview_gl", Request::FullScreenAndUndo},
+    {"icewm", "treeview_gdi", Request::FullScreenAndUndo},
+    {"icewm", "treeview_gl", Request::ASize},
+    {"icewm", "treeview_gdi", Request::ASize},
+    {"none", "treeview_gl", Request::AltEnter},
+    {"i3", "treeview_gl", Request::AltEnter},
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.desktop << "/" << row.viewer << "/" << request_name(row.request);
+}
+
+struct Rect {
+    int x, y, width, height;
+};
+
+// Where the rule puts the 1200 x 700 picture in a window of this size, in the test's own terms.
+Rect expected_place(int width, int height, bool scale_up) {
+    double scale = std::min(width / 1200.0, height / 700.0);
+    if (!scale_up && scale > 1.0) scale = 1.0;
+    const int w = static_cast<int>(std::lround(1200 * scale));
+    const int h = static_cast<int>(std::lround(700 * scale));
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+// A colour within `slack` per channel.
+bool near(uint32_t a, uint32_t b, int slack) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > slack)
+            return false;
+    }
+    return true;
+}
+
+std::string hex(uint32_t rgb) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06x", rgb);
+    return text;
+}
+
+class Tiling : public ::testing::TestWithParam<Row> {
+protected:
+    XSession session = {};
+    ChildProcess manager = {};
+    ChildProcess viewer = {};
+    ChildProcess other = {};
+    Window window = 0;
+    std::string i3_config;
+    uint32_t trunk = 0;       // the trunk square's colour in the viewer's own 1200 x 700 window
+    uint32_t background = 0;  // the picture's background beside it
+    int place_x = 0;  // the client area's corner before the request (managers change their
+    int place_y = 0;  // frame's extents as they go: herbstluftwm after the map, fluxbox full screen)
+
+    bool gl() const { return std::string(GetParam().viewer) == "treeview_gl"; }
+    bool manager_is(const char* name) const { return std::string(GetParam().desktop) == name; }
+    uint32_t margin() const { return gl() ? 0x606060 : 0x000000; }  // docs/desktops.md
+    // The trunk square's left, right and top edges in the picture.
+    double trunk_left() const { return gl() ? 540 : 550; }
+    double trunk_right() const { return gl() ? 660 : 650; }
+    double trunk_top() const { return gl() ? 580 : 600; }
+
+    void SetUp() override {
+        const std::string desktop = GetParam().desktop;
+        std::vector<std::string> command;
+        if (desktop == "i3") {
+            char path[] = "/tmp/tiling_i3_XXXXXX";
+            const int fd = mkstemp(path);
+            ASSERT_GE(fd, 0);
+            close(fd);
+            i3_config = path;
+            std::ofstream(i3_config) << "# i3 config file (v4)\nfont pango:monospace 8\n";
+            command = {"i3", "-c", i3_config};
+        } else if (desktop == "openbox") {
+            command = {"openbox", "--sm-disable"};
+        } else if (desktop != "none") {
+            command = {desktop};
+        }
+        for (const std::string& program : {command.empty() ? std::string("xdotool") : command[0],
+                                           std::string("wmctrl"), std::string("xmessage")}) {
+            if (!program_on_path(program)) GTEST_SKIP() << program << " is not installed";
+        }
+        ASSERT_TRUE(xsession_start(&session));
+        if (!command.empty()) {
+            const std::vector<std::string> args(command.begin() + 1, command.end());
+            ASSERT_TRUE(child_start(&manager, command[0], {"DISPLAY=" + session.display_name}, args));
+            // xmonad names no EWMH check window; the others are ready once they do (SDL asks
+            // for one as it starts, and without it takes the display as having no manager).
+            ASSERT_TRUE(desktop == "xmonad" ? wait_for([&] { return root_redirected(); }, 20.0)
+                                            : manager_ready(session.display, 20.0))
+                << desktop << " did not start: " << child_report(&manager);
+        }
+        const std::string path = gl() ? TREEVIEW_GL_PATH : TREEVIEW_GDI_PATH;
+        ASSERT_TRUE(child_start(&viewer, path,
+                                {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                 "DBUS_SESSION_BUS_ADDRESS=disabled:"}));
+        window = find_window_of(session.display, viewer.pid, 30.0);
+        ASSERT_NE(window, 0u) << child_report(&viewer);
+        // Its own size, shown and placed: the references.
+        ASSERT_TRUE(wait_for(
+            [&] {
+                const Pixels own = grab_window(session.display, window);
+                if (own.width != 1200 || own.height != 700) return false;
+                trunk = own.at(600, 660);
+                background = own.at(static_cast<int>(trunk_left()) - 8, 692);
+                return near(own.at(static_cast<int>(trunk_left()) + 8, 692), trunk, 0) &&
+                       near(own.at(static_cast<int>(trunk_right()) - 8, static_cast<int>(trunk_top()) + 8),
+                            trunk, 0) &&
+                       !near(trunk, background, 40) && !near(trunk, 0, 40);
+            },
+            30.0))
+            << "no picture in its own window " << child_report(&viewer);
+        pause_for(0.5);  // the centring after the map, which the manager may follow with its own move
+        Rect client = {};
+        client_rect(&client);
+        place_x = client.x;
+        place_y = client.y;
+    }
+    void TearDown() override {
+        child_kill(&other);
+        child_kill(&viewer);
+        child_kill(&manager);
+        if (session.display != nullptr) xsession_stop(&session);
+        if (!i3_config.empty()) unlink(i3_config.c_str());
+    }
+
+    // A manager has taken over the root window's structure (xmonad names no EWMH check window).
+    bool root_redirected() {
+        XWindowAttributes attributes = {};
+        return XGetWindowAttributes(session.display, DefaultRootWindow(session.display), &attributes) &&
+               (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+    }
+    bool wait_for(const std::function<bool()>& done, double seconds) {
+        const double end = monotonic_seconds() + seconds;
+        while (!done()) {
+            if (monotonic_seconds() > end) return false;
+            pause_for(0.1);
+        }
+        return true;
+    }
+    void shell(const std::string& command) {
+        const std::string line = "DISPLAY=" + session.display_name + " " + command + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    }
+    std::string id() const {
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%lx", window);
+        return text;
+    }
+    void client_rect(Rect* rect) {
+        Window child = 0;
+        XTranslateCoordinates(session.display, window, DefaultRootWindow(session.display), 0, 0, &rect->x,
+                              &rect->y, &child);
+        window_client_size(session.display, window, &rect->width, &rect->height);
+    }
+    // The frame's corner: the client's less the extents the manager names (i3 and xmonad name none).
+    void frame_place(int* x, int* y) {
+        Rect client = {};
+        client_rect(&client);
+        const std::vector<long> extents =
+            long_property(session.display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        *x = client.x - (extents.size() == 4 ? static_cast<int>(extents[0]) : 0);
+        *y = client.y - (extents.size() == 4 ? static_cast<int>(extents[2]) : 0);
+    }
+    bool size_is(int width, int height) {
+        Rect client = {};
+        client_rect(&client);
+        return client.width == width && client.height == height;
+    }
+
+    // The whole picture where the rule puts it in the window's present size, the rest the plain colour.
+    bool picture_fitted(bool scale_up, std::string* why) {
+        const Pixels shown = grab_window(session.display, window);
+        if (shown.width <= 0) {
+            *why = "no pixels";
+            return false;
+        }
+        const Rect place = expected_place(shown.width, shown.height, scale_up);
+        const auto at = [&](double px, double py) {
+            const int x = place.x + static_cast<int>((px + 0.5) * place.width / 1200.0);
+            const int y = place.y + static_cast<int>((py + 0.5) * place.height / 700.0);
+            return shown.at(std::min(x, shown.width - 1), std::min(y, shown.height - 1));
+        };
+        struct Probe {
+            double x, y;
+            uint32_t want;
+            const char* what;
+        };
+        const double left = trunk_left();
+        const double right = trunk_right();
+        const double top = trunk_top();
+        const Probe probes[] = {
+            {600, 660, trunk, "the trunk's middle"},
+            {left + 8, 692, trunk, "the trunk's left foot"},
+            {right - 8, 692, trunk, "the trunk's right foot"},
+            {left + 8, top + 8, trunk, "the trunk's top left"},
+            {left - 8, 692, background, "left of the trunk"},
+            {right + 8, 692, background, "right of the trunk"},
+            {4, 4, background, "the picture's top left"},     {1195, 4, background, "the picture's top right"},
+            {4, 695, background, "the picture's bottom left"}, {1195, 695, background, "the picture's bottom right"},
+        };
+        for (const Probe& probe : probes) {
+            const uint32_t got = at(probe.x, probe.y);
+            if (!near(got, probe.want, 12)) {
+                *why = std::string(probe.what) + " is " + hex(got) + ", not " + hex(probe.want) + " (picture at " +
+                       std::to_string(place.x) + "," + std::to_string(place.y) + " " +
+                       std::to_string(place.width) + "x" + std::to_string(place.height) + " of " +
+                       std::to_string(shown.width) + "x" + std::to_string(shown.height) + ")";
+                return false;
+            }
+        }
+        // Outside the picture (a pixel's rounding aside) every pixel is the plain colour: nothing stale.
+        for (int y = 0; y < shown.height; y++) {
+            for (int x = 0; x < shown.width; x++) {
+                const bool inside = x >= place.x - 1 && x <= place.x + place.width && y >= place.y - 1 &&
+                                    y <= place.y + place.height;
+                if (!inside && shown.at(x, y) != margin()) {
+                    *why = "(" + std::to_string(x) + ", " + std::to_string(y) + ") outside the picture is " +
+                           hex(shown.at(x, y)) + ", not " + hex(margin());
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    void expect_picture_fitted(bool scale_up, const char* after) {
+        std::string why;
+        EXPECT_TRUE(wait_for([&] { return picture_fitted(scale_up, &why); }, 20.0)) << after << ": " << why;
+    }
+    // Back at its own size where it was, the title bar on the screen, the picture whole at 1:1.
+    void expect_back_in_place(const char* after) {
+        Rect client = {};
+        EXPECT_TRUE(wait_for(
+            [&] {
+                client_rect(&client);
+                return client.width == 1200 && client.height == 700 && std::abs(client.x - place_x) <= 2 &&
+                       std::abs(client.y - place_y) <= 2;
+            },
+            20.0))
+            << after;
+        EXPECT_EQ(client.width, 1200) << after;
+        EXPECT_EQ(client.height, 700) << after;
+        EXPECT_NEAR(client.x, place_x, 2) << after;
+        EXPECT_NEAR(client.y, place_y, 2) << after;
+        int frame_x = 0;
+        int frame_y = 0;
+        frame_place(&frame_x, &frame_y);
+        // i3 names no extents: its title bar (18 pixels here) is above the client area.
+        EXPECT_GE(frame_y - (manager_is("i3") ? 18 : 0), 0) << after << ": the title bar is off the screen";
+        expect_picture_fitted(false, after);
+    }
+    // Under the manager's own size (tiled): not the window's, and the picture fitted into it.
+    void expect_tiled(const char* after, const std::function<bool(const Rect&)>& tiled_size) {
+        Rect client = {};
+        ASSERT_TRUE(wait_for(
+            [&] {
+                client_rect(&client);
+                return tiled_size(client);
+            },
+            20.0))
+            << after << ": " << client.width << "x" << client.height;
+        pause_for(0.5);  // the host's own size asked back, and refused
+        client_rect(&client);
+        EXPECT_TRUE(tiled_size(client)) << after << ": " << client.width << "x" << client.height;
+        expect_picture_fitted(false, after);
+    }
+    void tile() {
+        if (manager_is("i3")) shell("i3-msg '[id=" + id() + "] floating disable'");
+        if (manager_is("herbstluftwm")) shell("herbstclient attr clients." + id() + ".floating false");
+        if (manager_is("xmonad")) send_key(session.display, window, XK_t, {XK_Alt_L});
+    }
+    void untile() {
+        if (manager_is("i3")) shell("i3-msg '[id=" + id() + "] floating enable'");
+        if (manager_is("herbstluftwm")) shell("herbstclient attr clients." + id() + ".floating true");
+    }
+    void alt_enter() { send_key(session.display, window, XK_Return, {XK_Alt_L}); }
+};
+
+TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
+    const Request request = GetParam().request;
+    const auto larger = [](const Rect& r) { return r.width > 1200 && r.height > 700; };
+    const auto smaller = [](const Rect& r) { return r.width < 1200 || r.height < 700; };
+    switch (request) {
+        case Request::FullScreenAndUndo:
+            // Moved first, as a user drags it: the place to come back to is the new one.
+            if (manager_is("i3")) {
+                shell("i3-msg '[id=" + id() + "] move position 200 150'");
+            } else {
+                shell("xdotool windowmove " + std::to_string(window) + " 200 150");  // wmctrl -e sizes it too under fluxbox
+            }
+            ASSERT_TRUE(wait_for(
+                [&] {
+                    Rect client = {};
+                    client_rect(&client);
+                    if (std::abs(client.x - place_x) < 50) return false;
+                    place_x = client.x;
+                    place_y = client.y;
+                    return true;
+                },
+                20.0))
+                << "the window did not move";
+            pause_for(0.5);
+            if (manager_is("i3")) {
+                shell("i3-msg '[id=" + id() + "] fullscreen enable'");
+            } else {
+                shell("wmctrl -i -r " + id() + " -b add,fullscreen");
+            }
+            if (gl()) {
+                // The host's own switch: the whole output at its mode, the picture scaled up to fit.
+                EXPECT_TRUE(wait_for([&] { return size_is(1920, 1080); }, 20.0)) << "not full screen";
+                expect_picture_fitted(true, "full screen");
+            } else {
+                expect_back_in_place("after the full-screen request");
+            }
+            if (manager_is("i3")) {
+                shell("i3-msg '[id=" + id() + "] fullscreen disable'");
+            } else {
+                shell("wmctrl -i -r " + id() + " -b remove,fullscreen");
+            }
+            expect_back_in_place("after its undo");
+            break;
+        case Request::TileAlone:
+            tile();
+            expect_tiled("tiled alone", larger);
+            if (manager_is("xmonad")) break;  // it floats a window again only by the mouse
+            untile();
+            expect_back_in_place("floating again");
+            break;
+        case Request::TileBeside:
+            tile();
+            expect_tiled("tiled alone", larger);
+            ASSERT_TRUE(child_start(&other, "xmessage", {"DISPLAY=" + session.display_name}, {"another window"}));
+            expect_tiled("tiled beside another window", smaller);
+            break;
+        case Request::ASize:
+            if (manager_is("i3")) {
+                shell("i3-msg '[id=" + id() + "] resize set 800 600'");
+            } else {
+                shell("wmctrl -i -r " + id() + " -e 0,-1,-1,800,600");
+            }
+            expect_back_in_place("after a size request");
+            break;
+        case Request::AltEnter:
+            alt_enter();
+            EXPECT_TRUE(wait_for([&] { return size_is(1920, 1080); }, 20.0)) << "not full screen";
+            {
+                Rect client = {};
+                client_rect(&client);
+                EXPECT_EQ(client.x, 0);
+                EXPECT_EQ(client.y, 0);
+            }
+            expect_picture_fitted(true, "full screen");
+            alt_enter();
+            expect_back_in_place("after Alt+Enter again");
+            break;
+    }
+    EXPECT_EQ(child_wait(&viewer, 0.0), -1) << child_report(&viewer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, Tiling, ::testing::ValuesIn(ROWS), [](const ::testing::TestParamInfo<Row>& info) {
+    return std::string(info.param.desktop) + "_" + info.param.viewer + "_" + request_name(info.param.request);
+});
+
+}  // namespace
