@@ -7,8 +7,9 @@
 //   ended by SIGTERM (it must go within 10 s), through Xwayland by an XTest key on cage's X server.
 // - weston (desktop shell, --scale=2) and sway (output scale 2): the window's picture covers
 //   2400 x 1400 output pixels; treeview_gl draws at that resolution (its aligned 2 x 2 blocks are not
-//   all one colour), treeview_gdi's canvas is doubled without blur (every block one colour, every
-//   pixel one of the canvas's own colours); then it ends on its key.
+//   all one colour, and the trunk's sides are not blurred), treeview_gdi's canvas is doubled without
+//   blur (every block one colour, every pixel one of the canvas's own colours); then it ends on its
+//   key.
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
 
 #include <X11/keysym.h>
@@ -416,6 +417,22 @@ TEST_P(Kiosks, WholePictureOrSharpAtScale2ThenEnds) {
         const double off_share = static_cast<double>(off_palette) / (4.0 * blocks);
         if (&viewer() == &GL) {
             EXPECT_GT(mixed_share, 0.003) << "drawn at the window's resolution and doubled";
+            // The trunk's sides lie on whole pixels at either resolution: drawn at the output's,
+            // grey meets the trunk's red with nothing between; a scaled-up picture blurs them.
+            int row = bottom;
+            const auto at = [&](int x) { return screen.rgb[static_cast<size_t>(row) * screen.width + x]; };
+            int first = right + 1;
+            int last = left - 1;
+            for (; row > bottom - 8 && first >= last; row--) {
+                first = left;
+                while (first <= right && at(first) != viewer().trunk) first++;
+                last = right;
+                while (last >= left && at(last) != viewer().trunk) last--;
+                if (first < last) break;
+            }
+            ASSERT_LT(first, last) << "no trunk in the picture's bottom rows";
+            EXPECT_EQ(at(first - 1), viewer().background) << "the trunk's left side is blurred";
+            EXPECT_EQ(at(last + 1), viewer().background) << "the trunk's right side is blurred";
         } else {
             EXPECT_LT(mixed_share, 0.002) << "not pixel-doubled";
             EXPECT_LT(off_share, 0.002) << "blurred: colours the canvas does not have";
