@@ -96,7 +96,6 @@ bool host_sdl_kiosk_imposed(KioskState state);
 bool host_sdl_in_kiosk();
 void host_sdl_kiosk_pass();    // at each pass of the window's thread, after the events
 bool host_sdl_kiosk_toggle();  // Alt+Enter in a kiosk: true when it was handled there
-bool host_sdl_wayland_has_viewporter();  // SDL scales an emulated mode only through it
 void host_sdl_centre_frame(SDL_Window* window);         // after it is shown
 void host_sdl_keep_windowed_place(SDL_Window* window);  // before the host's switch to full screen
 void host_sdl_place_for_full_screen(SDL_Window* window, bool full_screen);  // after the mode changed

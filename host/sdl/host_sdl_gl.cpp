@@ -111,16 +111,11 @@ void host_sdl_toggle_fullscreen() {
     const int display = SDL_GetWindowDisplayIndex(host.window);
     if (host_sdl_on_wayland()) {
         // Wayland has no display modes to switch: SDL emulates one by scaling the window's picture
-        // over the whole output. An output smaller than the window offers none. Without the
-        // compositor's viewporter SDL cannot scale it (the picture stayed in the output's corner):
-        // the window covers the output at its own size, the viewport fills it (fit_viewport).
+        // over the whole output. An output smaller than the window offers none.
         SDL_DisplayMode mode;
         if (!host_sdl_window_sized_mode(host.window, &mode)) return;
-        const bool emulated = host_sdl_wayland_has_viewporter();
-        if (!emulated && SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
-            host.fullscreen = true;
-        } else if (emulated && SDL_SetWindowDisplayMode(host.window, &mode) == 0 &&
-                   SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN) == 0) {
+        if (SDL_SetWindowDisplayMode(host.window, &mode) == 0 &&
+            SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN) == 0) {
             host.fullscreen = true;
         } else {
             SDL_SetWindowFullscreen(host.window, 0);

@@ -6,15 +6,11 @@
 // moves only its viewport, treeview_gdi scales only its copy, instead of the fixed 1200 x 700 window
 // left in the output's corner (cage) or stretched over it without its aspect (weston). Alt+Enter
 // (treeview_gl) there switches between the picture at 1:1 and scaled up to the whole output.
-// Full screen on a compositor without wp_viewporter (cage), where SDL cannot scale an emulated
-// mode of the window's size, covers the output at its own size instead, the picture fitted.
 // Limits: Wayland only (an Xwayland window is X11's, host_sdl_wm.cpp); once a kiosk, always one.
-// Depends on SDL2 and libwayland-client (to read the compositor's globals).
-#include <SDL_syswm.h>
-#include <wayland-client.h>
-
-#include <cstring>
-
+// treeview_gl natively on cage takes the output's size too (window and drawable 1280 x 720, the
+// viewport centred), but what cage shows stays 1200 x 700 in the output's corner: Mesa's software
+// EGL path keeps handing it buffers of the old size.
+// Depends on SDL2.
 #include "host_sdl.h"
 
 // A state imposed again within this time after the window asked to undo it is the compositor's
@@ -39,7 +35,7 @@ static void take_output_size(KioskState state) {
         host.fullscreen = false;
         return;
     }
-    if (host.fullscreen) SDL_SetWindowFullscreen(host.window, 0);  // the maximise box's switch
+    if (host.fullscreen) SDL_SetWindowFullscreen(host.window, 0);
     host.fullscreen = false;
     host.display_mode_changed.store(false);
     // The size the kiosk's maximised state gives, taken at its next configure (its answer to one
@@ -78,35 +74,4 @@ bool host_sdl_kiosk_toggle() {
     if (!kiosk.on) return false;
     host.fullscreen = !host.fullscreen;  // the viewport fills the output while it is set
     return true;
-}
-
-// Whether the compositor offers wp_viewporter: its globals read once, through a queue of our own
-// so that SDL's events stay where they are.
-static void note_global(void* data, wl_registry*, uint32_t, const char* name, uint32_t) {
-    if (std::strcmp(name, "wp_viewporter") == 0) *static_cast<bool*>(data) = true;
-}
-static void ignore_global_removal(void*, wl_registry*, uint32_t) {}
-static const wl_registry_listener GLOBALS = {note_global, ignore_global_removal};
-
-bool host_sdl_wayland_has_viewporter() {
-    static int known = -1;
-    if (known != -1) return known == 1;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(host.window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return true;
-    wl_display* display = info.info.wl.display;
-    wl_event_queue* queue = wl_display_create_queue(display);
-    wl_display* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-    bool found = false;
-    if (queue != nullptr && wrapper != nullptr) {
-        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
-        wl_registry* registry = wl_display_get_registry(wrapper);
-        wl_registry_add_listener(registry, &GLOBALS, &found);
-        wl_display_roundtrip_queue(display, queue);
-        wl_registry_destroy(registry);
-    }
-    if (wrapper != nullptr) wl_proxy_wrapper_destroy(wrapper);
-    if (queue != nullptr) wl_event_queue_destroy(queue);
-    known = found ? 1 : 0;
-    return found;
 }
