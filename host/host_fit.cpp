@@ -17,10 +17,12 @@ static FitRect place_picture(int window_width, int window_height, int picture_wi
         const int64_t down = static_cast<int64_t>(window_height) * picture_width;
         if (across <= down) {
             width = window_width;
-            height = static_cast<int>((across * 2 + picture_width) / (2 * static_cast<int64_t>(picture_width)));
+            height =
+                static_cast<int>((across * 2 + picture_width) / (2 * static_cast<int64_t>(picture_width)));
         } else {
             height = window_height;
-            width = static_cast<int>((down * 2 + picture_height) / (2 * static_cast<int64_t>(picture_height)));
+            width =
+                static_cast<int>((down * 2 + picture_height) / (2 * static_cast<int64_t>(picture_height)));
         }
         if (width < 1) width = 1;
         if (height < 1) height = 1;
@@ -67,7 +69,8 @@ FitRect host_fill_in_drawable(int window_width, int window_height, int drawable_
 
 void host_fit_source_indices(int count, int source_count, int* indices) {
     for (int i = 0; i < count; i++) {
-        const int64_t at = ((2 * static_cast<int64_t>(i) + 1) * source_count) / (2 * static_cast<int64_t>(count));
+        const int64_t at =
+            ((2 * static_cast<int64_t>(i) + 1) * source_count) / (2 * static_cast<int64_t>(count));
         indices[i] = static_cast<int>(at < source_count ? at : source_count - 1);
     }
 }

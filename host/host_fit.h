@@ -1,7 +1,8 @@
 // host_fit.h - where a fixed-size picture goes in a window the desktop made another size (tiled,
 // a kiosk, a full screen that sticks, an emulated full-screen mode): centred, 1:1 where it fits,
 // otherwise scaled down with its aspect kept, never up. The rest of the window is the host's to
-// fill with one plain colour. Full screen without a mode of the picture's size scales up too. Pure arithmetic, no window system: every host backend uses it.
+// fill with one plain colour. Full screen without a mode of the picture's size scales up too.
+// Pure arithmetic, no window system: every host backend can use it.
 #pragma once
 
 // A rectangle in window pixels, top-left origin (OpenGL's viewport counts y from the bottom: use

@@ -90,7 +90,8 @@ protected:
         const Pixels first = grab_window(session.display, window);
         // A full-screen frame of treeview_gl on a loaded machine can take longer than a fixed pause.
         Pixels second = first;
-        for (const double end = monotonic_seconds() + 10.0; first.rgb == second.rgb && monotonic_seconds() < end;) {
+        for (const double end = monotonic_seconds() + 10.0;
+             first.rgb == second.rgb && monotonic_seconds() < end;) {
             pause_for(0.4);
             second = grab_window(session.display, window);
         }

@@ -116,12 +116,24 @@ TEST_F(GlWindow, CloseRequestDoesNotEndIt) {
     expect_exit_status(0);
 }
 
-TEST_F(GlWindow, RefusedFullScreenLeavesTheWindowAsItWas) {
+TEST_F(GlWindow, FullScreenWithoutTheModeCoversTheOutputAndComesBack) {
     start();
-    // Xvfb offers no 1200 x 700 mode, so Alt+Enter must change nothing.
+    // Xvfb offers no 1200 x 700 mode: Alt+Enter covers the 1920 x 1080 output at its own mode
+    // (the picture's place in it: tiling_tests), and again gives the window back.
+    const auto client_area_becomes = [&](int width, int height) {
+        int w = 0;
+        int h = 0;
+        for (const double end = monotonic_seconds() + 20.0; monotonic_seconds() < end; pause_for(0.1)) {
+            window_client_size(session.display, window, &w, &h);
+            if (w == width && h == height) return true;
+        }
+        return false;
+    };
     send_key(session.display, window, XK_Return, {XK_Alt_L});
-    EXPECT_EQ(child_wait(&child, 1.5), -1);
-    expect_client_area(1200, 700);
+    EXPECT_TRUE(client_area_becomes(1920, 1080));
+    send_key(session.display, window, XK_Return, {XK_Alt_L});
+    EXPECT_TRUE(client_area_becomes(1200, 700));
+    EXPECT_EQ(child_wait(&child, 0.0), -1);
     send_key(session.display, window, XK_Escape);
     expect_exit_status(0);
 }

@@ -17,13 +17,13 @@ struct FitCase {
 // another window, after a split, a full-screen output, and a window of its own size.
 const FitCase FIT_CASES[] = {
     {1200, 700, {0, 0, 1200, 700}},
-    {1916, 1060, {358, 180, 1200, 700}},   // larger: 1:1, centred
+    {1916, 1060, {358, 180, 1200, 700}},  // larger: 1:1, centred
     {1920, 1080, {360, 190, 1200, 700}},
-    {1201, 701, {0, 0, 1200, 700}},        // an odd pixel more goes to the right and bottom
-    {956, 1060, {0, 251, 956, 558}},       // narrower: the width fills, 700 * 956 / 1200 = 557.67
-    {754, 1046, {0, 303, 754, 440}},       // 439.83
-    {1920, 600, {445, 0, 1029, 600}},      // lower: the height fills, 1200 * 600 / 700 = 1028.57
-    {1200, 699, {1, 0, 1198, 699}},        // a row short: 1198.29 wide
+    {1201, 701, {0, 0, 1200, 700}},    // an odd pixel more goes to the right and bottom
+    {956, 1060, {0, 251, 956, 558}},   // narrower: the width fills, 700 * 956 / 1200 = 557.67
+    {754, 1046, {0, 303, 754, 440}},   // 439.83
+    {1920, 600, {445, 0, 1029, 600}},  // lower: the height fills, 1200 * 600 / 700 = 1028.57
+    {1200, 699, {1, 0, 1198, 699}},    // a row short: 1198.29 wide
     {1, 1, {0, 0, 1, 1}},
     {0, 700, {0, 0, 0, 0}},
 };

@@ -1,11 +1,10 @@
 // Both viewers under the sizes tiling and other managers impose (i3, herbstluftwm, xmonad, fluxbox,
-// icewm, openbox on a 1920 x 1080 Xvfb), and treeview_gl's full screen on a display without a 1200 x 700 mode:
-// a table of desktop x viewer x request. Each row checks where the window is and its size, and that
-// the whole picture is where the rule puts it: centred, 1:1 where it fits, scaled down (or, full
-// screen, up) with its aspect kept, the rest of the window one plain colour, nothing stale. The
-// picture's reference is the viewer's own 1200 x 700 window before the request: the trunk square
-// (the same in every frame: treeview_gl 540..660 x 580..700, treeview_gdi 550..650 x 600..700) and
-// the background beside it.
+// icewm, openbox on a 1920 x 1080 Xvfb), and treeview_gl's full screen on a display without a 1200 x 700
+// mode: a table of desktop x viewer x request. Each row checks where the window is and its size, and that the
+// whole picture is where the rule puts it: centred, 1:1 where it fits, scaled down (or, full screen, up) with
+// its aspect kept, the rest of the window one plain colour, nothing stale. The picture's reference is the
+// viewer's own 1200 x 700 window before the request: the trunk square (the same in every frame: treeview_gl
+// 540..660 x 580..700, treeview_gdi 550..650 x 600..700) and the background beside it.
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
 
 #include <X11/Xatom.h>
@@ -116,8 +115,8 @@ protected:
     std::string i3_config;
     uint32_t trunk = 0;       // the trunk square's colour in the viewer's own 1200 x 700 window
     uint32_t background = 0;  // the picture's background beside it
-    int place_x = 0;  // the client area's corner before the request (managers change their
-    int place_y = 0;  // frame's extents as they go: herbstluftwm after the map, fluxbox full screen)
+    int place_x = 0;          // the client area's corner before the request (managers change their
+    int place_y = 0;          // frame's extents as they go: herbstluftwm after the map, fluxbox full screen)
 
     bool gl() const { return std::string(GetParam().viewer) == "treeview_gl"; }
     bool manager_is(const char* name) const { return std::string(GetParam().desktop) == name; }
@@ -263,14 +262,16 @@ protected:
             {left + 8, top + 8, trunk, "the trunk's top left"},
             {left - 8, 692, background, "left of the trunk"},
             {right + 8, 692, background, "right of the trunk"},
-            {4, 4, background, "the picture's top left"},     {1195, 4, background, "the picture's top right"},
-            {4, 695, background, "the picture's bottom left"}, {1195, 695, background, "the picture's bottom right"},
+            {4, 4, background, "the picture's top left"},
+            {1195, 4, background, "the picture's top right"},
+            {4, 695, background, "the picture's bottom left"},
+            {1195, 695, background, "the picture's bottom right"},
         };
         for (const Probe& probe : probes) {
             const uint32_t got = at(probe.x, probe.y);
             if (!near(got, probe.want, 12)) {
-                *why = std::string(probe.what) + " is " + hex(got) + ", not " + hex(probe.want) + " (picture at " +
-                       std::to_string(place.x) + "," + std::to_string(place.y) + " " +
+                *why = std::string(probe.what) + " is " + hex(got) + ", not " + hex(probe.want) +
+                       " (picture at " + std::to_string(place.x) + "," + std::to_string(place.y) + " " +
                        std::to_string(place.width) + "x" + std::to_string(place.height) + " of " +
                        std::to_string(shown.width) + "x" + std::to_string(shown.height) + ")";
                 return false;
@@ -353,7 +354,8 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
             if (manager_is("i3")) {
                 shell("i3-msg '[id=" + id() + "] move position 200 150'");
             } else {
-                shell("xdotool windowmove " + std::to_string(window) + " 200 150");  // wmctrl -e sizes it too under fluxbox
+                shell("xdotool windowmove " + std::to_string(window) +
+                      " 200 150");  // wmctrl -e sizes it too under fluxbox
             }
             ASSERT_TRUE(wait_for(
                 [&] {
@@ -396,7 +398,8 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
         case Request::TileBeside:
             tile();
             expect_tiled("tiled alone", larger);
-            ASSERT_TRUE(child_start(&other, "xmessage", {"DISPLAY=" + session.display_name}, {"another window"}));
+            ASSERT_TRUE(
+                child_start(&other, "xmessage", {"DISPLAY=" + session.display_name}, {"another window"}));
             expect_tiled("tiled beside another window", smaller);
             break;
         case Request::ASize:
@@ -424,8 +427,10 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
     EXPECT_EQ(child_wait(&viewer, 0.0), -1) << child_report(&viewer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, Tiling, ::testing::ValuesIn(ROWS), [](const ::testing::TestParamInfo<Row>& info) {
-    return std::string(info.param.desktop) + "_" + info.param.viewer + "_" + request_name(info.param.request);
-});
+INSTANTIATE_TEST_SUITE_P(Desktops, Tiling, ::testing::ValuesIn(ROWS),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.desktop) + "_" + info.param.viewer + "_" +
+                                    request_name(info.param.request);
+                         });
 
 }  // namespace

@@ -83,8 +83,8 @@ void host_sdl_pin_shown_window(SDL_Window* window);  // just after it is shown, 
 bool host_sdl_on_wayland();
 bool host_sdl_window_sized_mode(SDL_Window* window, SDL_DisplayMode* mode);
 void host_sdl_follow_full_screen();  // after each window event: a full screen the compositor forced
-void host_sdl_size_changed(int width, int height);      // the window system gave the window this size
-void host_sdl_manager_maximised();                      // the manager maximised the window
+void host_sdl_size_changed(int width, int height);     // the window system gave the window this size
+void host_sdl_manager_maximised();                     // the manager maximised the window
 void host_sdl_x11_event(const SDL_SysWMmsg* message);  // X11: a state the manager set
 void host_sdl_window_moved();  // X11: its new place, if it is at its own size in no forced state
 // X11: full screen without a display mode (true when it switched), or back from it (true when it was so).

@@ -242,7 +242,8 @@ static void free_fitted() {
 }
 
 static bool fit_to(SDL_Surface* surface) {
-    if (fitted.surface == surface && fitted.surface_width == surface->w && fitted.surface_height == surface->h)
+    if (fitted.surface == surface && fitted.surface_width == surface->w &&
+        fitted.surface_height == surface->h)
         return fitted.columns != nullptr;
     free_fitted();
     const FitRect place = host_fit_picture(surface->w, surface->h, host.width, host.height);
@@ -277,7 +278,8 @@ static void show_fitted(SDL_Surface* surface, const uint32_t* picture) {
         }
         std::memset(row, 0, static_cast<size_t>(place.x) * bytes);
         const int right = place.x + place.width;
-        std::memset(row + static_cast<size_t>(right) * bytes, 0, static_cast<size_t>(surface->w - right) * bytes);
+        std::memset(row + static_cast<size_t>(right) * bytes, 0,
+                    static_cast<size_t>(surface->w - right) * bytes);
         const uint32_t* from = picture + static_cast<size_t>(fitted.rows[y - place.y]) * host.width;
         if (!one_to_one) {
             for (int x = 0; x < place.width; x++) fitted.line[x] = from[fitted.columns[x]];

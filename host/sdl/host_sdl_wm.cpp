@@ -149,10 +149,20 @@ static struct {
     bool resized;  // the manager forced a size: put it back once the window has its own size again
     int x;
     int y;
+    Uint64 settling_until;  // put back after a forced size: a move meanwhile is the manager's late own
 } windowed_place;
+
+// Managers restore a geometry of their own as they drop a forced state, at times after the host
+// has put the window back: for a while after that the host's place wins.
+constexpr Uint64 SETTLING_MS = 2000;
 
 static void move_frame(Display* display, Window x_window, int x, int y);
 static void frame_extents(Display* display, Window x_window, long extents[4], int tries);
+
+static void move_back(Display* display, Window x_window) {
+    move_frame(display, x_window, windowed_place.x, windowed_place.y);
+    windowed_place.settling_until = SDL_GetTicks64() + SETTLING_MS;
+}
 
 // Whether the manager holds the window full screen or maximised (its _NET_WM_STATE says so).
 static bool manager_state_full(Display* display, Window x_window, bool* full_screen) {
@@ -280,7 +290,7 @@ void host_sdl_size_changed(int width, int height) {
     if (width == host.width && height == host.height) {
         // A forced size undone (by the host's request or the manager): back at its place.
         if (windowed_place.resized && !host.fullscreen && x11 && windowed_place.known)
-            move_frame(display, x_window, windowed_place.x, windowed_place.y);
+            move_back(display, x_window);
         windowed_place.resized = false;
         return;
     }
@@ -315,14 +325,22 @@ void host_sdl_window_moved() {
     int x = 0;
     int y = 0;
     Window child = 0;
-    if (manager_state_full(display, x_window, &full_screen) || !XGetWindowAttributes(display, x_window, &attributes) ||
-        attributes.width != host.width || attributes.height != host.height ||
+    if (manager_state_full(display, x_window, &full_screen) ||
+        !XGetWindowAttributes(display, x_window, &attributes) || attributes.width != host.width ||
+        attributes.height != host.height ||
         !XTranslateCoordinates(display, x_window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
         return;
     long extents[4];
     frame_extents(display, x_window, extents, 1);
-    windowed_place.x = x - static_cast<int>(extents[0]);
-    windowed_place.y = y - static_cast<int>(extents[2]);
+    x -= static_cast<int>(extents[0]);
+    y -= static_cast<int>(extents[2]);
+    if (SDL_GetTicks64() < windowed_place.settling_until) {
+        if (x != windowed_place.x || y != windowed_place.y)
+            move_frame(display, x_window, windowed_place.x, windowed_place.y);
+        return;
+    }
+    windowed_place.x = x;
+    windowed_place.y = y;
 }
 
 // X11: the manager changed the window's _NET_WM_STATE, which SDL reports no event for. A full-screen
@@ -335,7 +353,8 @@ void host_sdl_x11_event(const SDL_SysWMmsg* message) {
     if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || host.window == nullptr) return;
     const XEvent& event = message->msg.x11.event;
     if (event.type != PropertyNotify || !x11_window(host.window, &display, &x_window) ||
-        event.xproperty.window != x_window || event.xproperty.atom != XInternAtom(display, "_NET_WM_STATE", False))
+        event.xproperty.window != x_window ||
+        event.xproperty.atom != XInternAtom(display, "_NET_WM_STATE", False))
         return;
     follow_manager_on_x11();
     bool full_screen = false;
@@ -346,8 +365,7 @@ void host_sdl_x11_event(const SDL_SysWMmsg* message) {
         return;
     drop_wm_states(host.window);
     SDL_RestoreWindow(host.window);
-    if (!switch_for_manager() && windowed_place.known)
-        move_frame(display, x_window, windowed_place.x, windowed_place.y);
+    if (!switch_for_manager() && windowed_place.known) move_back(display, x_window);
 }
 
 void host_sdl_manager_maximised() {
@@ -402,7 +420,7 @@ void host_sdl_place_for_full_screen(SDL_Window* window, bool full_screen) {
     Window x_window = 0;
     if (!x11_window(window, &display, &x_window)) return;
     if (!full_screen) {
-        if (windowed_place.restore) move_frame(display, x_window, windowed_place.x, windowed_place.y);
+        if (windowed_place.restore) move_back(display, x_window);
         windowed_place.restore = false;
         return;
     }
