@@ -3,8 +3,9 @@
 //   through its Xwayland, and weston's kiosk shell (its X11 backend in a private Xvfb): the whole
 //   picture where the fit rule puts it (centred, 1:1, or scaled up to the output's height after
 //   Alt+Enter), read from the trunk's lowest row, with no black inside it (Xwayland once left all
-//   but the swept box black); then it ends. (treeview_gl on cage: see CASES.) cage has no virtual keyboard: natively the viewer is
-//   ended by SIGTERM (it must go within 10 s), through Xwayland by an XTest key on cage's X server.
+//   but the swept box black); then it ends (treeview_gl on cage: see CASES). cage has no virtual
+//   keyboard: natively the viewer is ended by SIGTERM (it must go within 10 s), through Xwayland by
+//   an XTest key on cage's X server.
 // - weston (desktop shell, --scale=2) and sway (output scale 2): the window's picture covers
 //   2400 x 1400 output pixels; treeview_gl draws at that resolution (its aligned 2 x 2 blocks are not
 //   all one colour, and the trunk's sides are not blurred), treeview_gdi's canvas is doubled without
