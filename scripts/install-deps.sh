@@ -18,6 +18,7 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev loc
            openbox xfwm4 wmctrl dbus-x11 weston  # real window managers and a Wayland compositor for the tests
            i3-wm herbstluftwm xmonad fluxbox icewm  # tiling and other managers' sizes (tiling_tests)
            sway wtype grim jq  # sway headless: its tree read with jq, keys typed, screenshots
+           cage xwayland  # a Wayland kiosk, natively and through its Xwayland (kiosk tests)
            xserver-xorg-core xserver-xorg-video-dummy libxrandr-dev  # a display with more than one mode
            desktop-file-utils
            mesa-vulkan-drivers  # zink over lavapipe, for its driver-table test

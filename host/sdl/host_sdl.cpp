@@ -275,6 +275,12 @@ bool host_sdl_start_video(char* why, size_t why_size) {
     const char* target = have_x11 ? display : wayland;
     const char* wanted = have_x11 ? "x11" : "wayland";
     if (!user_named) SDL_SetHint(SDL_HINT_VIDEODRIVER, wanted);
+    // Wayland: the toplevel goes through libdecor from the start. Otherwise SDL asks for server-side
+    // decorations and, where the compositor answers "client side" (cage without -d), unmaps and
+    // remaps the window through libdecor late; 2.26 then waits in eglSwapBuffers for good (2.32
+    // takes the same path). libdecor asks for server-side decorations itself and draws a title
+    // bar only where they are refused. The user's environment still wins over this hint.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_PREFER_LIBDECOR, "1");
     // Before SDL's start: the connection may break inside it, and Xlib's default handlers would
     // end the process by exit() on whichever thread noticed, under another thread's feet.
     const XErrorHandler earlier = XSetErrorHandler(ignore_wake_up_to_destroyed_window);
@@ -434,7 +440,7 @@ static void handle_window_event(const SDL_WindowEvent& window) {
         case SDL_WINDOWEVENT_LEAVE: host_input_push_event(HOST_EVENT_POINTER_LEAVE, 0, 0, 0, 0); break;
         case SDL_WINDOWEVENT_MAXIMIZED:
             // The maximise box means full screen; the window's size stays pinned.
-            host_sdl_manager_maximised();
+            if (!host_sdl_kiosk_imposed(KIOSK_MAXIMISED)) host_sdl_manager_maximised();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: host_sdl_size_changed(window.data1, window.data2); break;
         case SDL_WINDOWEVENT_MOVED: host_sdl_window_moved(); break;

@@ -89,6 +89,13 @@ void host_sdl_x11_event(const SDL_SysWMmsg* message);  // X11: a state the manag
 void host_sdl_window_moved();  // X11: its new place, if it is at its own size in no forced state
 // X11: full screen without a display mode (true when it switched), or back from it (true when it was so).
 bool host_sdl_cover_output(SDL_Window* window, bool cover);
+// Wayland kiosks (host_sdl_kiosk.cpp). Before the window asks to undo a state the compositor gave
+// it: true when the compositor imposes it (again), and the window has taken the output's size.
+enum KioskState { KIOSK_MAXIMISED, KIOSK_FULL_SCREEN };
+bool host_sdl_kiosk_imposed(KioskState state);
+bool host_sdl_in_kiosk();
+void host_sdl_kiosk_pass();    // at each pass of the window's thread, after the events
+bool host_sdl_kiosk_toggle();  // Alt+Enter in a kiosk: true when it was handled there
 void host_sdl_centre_frame(SDL_Window* window);         // after it is shown
 void host_sdl_keep_windowed_place(SDL_Window* window);  // before the host's switch to full screen
 void host_sdl_place_for_full_screen(SDL_Window* window, bool full_screen);  // after the mode changed

@@ -7,8 +7,8 @@
 //
 // On X11 the window surface is SDL's shared-memory image in the display's own format: 32-bit
 // pixels are copied, 16-bit ones converted (host_sdl_pixels.cpp), both only in the columns that
-// changed. Where SDL has no shared-memory image for the display (30-bit visuals), and on Wayland,
-// SDL's renderer serves a 32-bit surface instead.
+// changed (whole under Xwayland). Where SDL has no shared-memory image for the display (30-bit
+// visuals), and on Wayland, SDL's renderer serves a 32-bit surface instead.
 // A window the desktop made another size (tiled, a kiosk) shows the whole picture where host_fit.h
 // puts it, the rest black (the host's own surface), the whole window rewritten with every copy.
 #if defined(__SSE2__)
@@ -46,9 +46,13 @@ static Opening& opening = *new Opening();
 
 // What the window surface holds: the picture shown last, row by row as its inked columns say,
 // while `surface` is still the window's surface; any window event makes it unknown.
+// Under Xwayland every copy goes whole: it hands the compositor buffers of its own, and one it
+// makes anew (after the map, a new size) holds only what was put since, so the picture stayed
+// black outside the changed columns (cage: all but the box the tree sweeps).
 static struct {
     SDL_Surface* surface;
     InkedColumns* inked;  // host.height rows
+    bool whole_copies;
 } shown;
 
 // How pixels go into the window surface; remade whenever SDL gives a new surface.
@@ -180,9 +184,13 @@ static void finish_opening(bool opened, const char* why) {
 // A hidden window and its surface, or false with SDL's reason.
 static bool window_with_surface(char* why, size_t why_size) {
     const int display = host_sdl_display_under_pointer();
+    // At an output scale of 2 (Wayland, where SDL's renderer serves the surface) its buffer has the
+    // output's resolution and the window-sized surface is shown pixel-doubled, nearest, not blurred
+    // by the compositor's own scaling. X11 has no such scale: nothing changes there.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     host.window =
         SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                         host.width, host.height, SDL_WINDOW_HIDDEN);
+                         host.width, host.height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_Surface* surface = host.window != nullptr ? SDL_GetWindowSurface(host.window) : nullptr;
     if (surface != nullptr && window_surface() != nullptr) return true;
     if (host.window == nullptr || surface == nullptr) {
@@ -217,6 +225,9 @@ static bool create_window(char* why, size_t why_size) {
         return false;
     }
     host_sdl_show_new_window();
+    // Xwayland names its outputs XWAYLAND0, XWAYLAND1...
+    const char* output = SDL_GetDisplayName(SDL_GetWindowDisplayIndex(host.window));
+    shown.whole_copies = x11 && output != nullptr && std::strncmp(output, "XWAYLAND", 8) == 0;
     paint_black();
     find_connection();
     host.handle.store(host.window);
@@ -298,7 +309,7 @@ static void show_pending_copy() {
     if (surface->w != host.width || surface->h != host.height) {
         show_fitted(surface, picture);
         shown.surface = nullptr;
-    } else if (shown.surface != surface) {
+    } else if (shown.surface != surface || shown.whole_copies) {
         for (int y = 0; y < host.height; y++) {
             host_sdl_write_pixels(target.writer, to + static_cast<size_t>(y) * surface->pitch,
                                   picture + static_cast<size_t>(y) * host.width, host.width);
@@ -339,6 +350,7 @@ static void window_thread() {
     while (!host.gdi_quit.load()) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) host_sdl_handle_event(event);
+        host_sdl_kiosk_pass();
         bool title_changed = false;
         {
             std::lock_guard<std::mutex> hold(host.lock);

@@ -32,9 +32,11 @@ bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size) 
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, accelerated);
+        // At an output scale of 2 (Wayland) the drawable has the output's resolution, twice the
+        // window's size each way: the same drawing, its viewport fitted over it (fit_viewport).
         host.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                                        SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
         if (host.window != nullptr) host.gl_context = SDL_GL_CreateContext(host.window);
         if (host.gl_context != nullptr) break;
         std::snprintf(why, why_size, "%s", SDL_GetError());
@@ -98,7 +100,7 @@ static void fit_viewport() {
 
 // Full screen at the window's own size, where the display offers that mode; else nothing changes.
 void host_sdl_toggle_fullscreen() {
-    if (host.flags & HOST_NO_FULLSCREEN) return;
+    if ((host.flags & HOST_NO_FULLSCREEN) || host_sdl_kiosk_toggle()) return;
     if (host.fullscreen) {
         if (!host_sdl_cover_output(host.window, false)) SDL_SetWindowFullscreen(host.window, 0);
         host.fullscreen = false;
@@ -150,5 +152,6 @@ void host_present() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) host_sdl_handle_event(event);
     host_sdl_end_on_deferred_signal();
+    host_sdl_kiosk_pass();
     fit_viewport();
 }

@@ -259,6 +259,7 @@ void host_sdl_follow_full_screen() {
         follow_manager_on_x11();
         return;
     }
+    if (host_sdl_in_kiosk()) return;
     const Uint32 flags = SDL_GetWindowFlags(host.window);
     const bool full = (flags & SDL_WINDOW_FULLSCREEN) != 0;
     const bool scaled_mode = full && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -267,7 +268,7 @@ void host_sdl_follow_full_screen() {
         host.fullscreen = false;  // the compositor ended it
     } else if (scaled_mode && !(host.flags & HOST_NO_FULLSCREEN)) {
         host.fullscreen = true;  // the window's mode, scaled over the output
-    } else {
+    } else if (!host_sdl_kiosk_imposed(KIOSK_FULL_SCREEN)) {
         SDL_SetWindowFullscreen(host.window, 0);  // refused: back to the window's size
     }
 }
@@ -282,7 +283,7 @@ static bool switch_for_manager() {
 }
 
 void host_sdl_size_changed(int width, int height) {
-    if (host.window == nullptr) return;
+    if (host.window == nullptr || host_sdl_in_kiosk()) return;  // a kiosk's size is the window's
     Display* display = nullptr;
     Window x_window = 0;
     const bool x11 = x11_window(host.window, &display, &x_window);
