@@ -64,7 +64,6 @@ protected:
                                 {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
         window = find_window_of(session.display, viewer.pid, 30.0);
         ASSERT_NE(window, 0u) << child_report(&viewer);
-        pause_for(1.0);
     }
     void TearDown() override {
         child_kill(&viewer);
@@ -78,43 +77,86 @@ protected:
         const std::string command = "DISPLAY=" + session.display_name + " wmctrl -i -r " + id + " " + args;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    void expect_pinned_and_moving(const char* after) {
+    bool viewable() const {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(session.display, window, &attributes) && attributes.map_state == IsViewable;
+    }
+    bool pinned() const {
         int width = 0;
         int height = 0;
         window_client_size(session.display, window, &width, &height);
-        EXPECT_EQ(width, 1200) << after;
-        EXPECT_EQ(height, 700) << after;
-        const Pixels first = grab_window(session.display, window);
-        pause_for(0.4);
-        const Pixels second = grab_window(session.display, window);
+        return width == 1200 && height == 700;
+    }
+    // The client area back at 1200 x 700 (the manager and the viewer may take a while on a busy
+    // machine), and the picture changing: a frame drawn after another, however slowly they come.
+    void expect_pinned_and_moving(const char* after) {
+        // A grab fails while the window is not wholly on the screen (openbox animates a restore).
+        const double end = monotonic_seconds() + 30.0;
+        Pixels first = {};
+        while (monotonic_seconds() < end && !(viewable() && pinned() && first.width == 1200)) {
+            first = grab_window(session.display, window);
+            if (first.width != 1200) pause_for(0.05);
+        }
+        EXPECT_TRUE(pinned()) << after;
         EXPECT_EQ(first.width, 1200) << after;
-        EXPECT_TRUE(first.rgb != second.rgb) << "the picture stands still " << after;
+        bool moved = false;
+        while (!moved && monotonic_seconds() < end) {
+            pause_for(0.05);
+            const Pixels next = grab_window(session.display, window);
+            moved = next.width == 1200 && next.rgb != first.rgb;
+        }
+        EXPECT_TRUE(moved) << "the picture stands still " << after;
+    }
+    // Waits until the window is shown or not, as wanted.
+    void wait_until_viewable(bool wanted) {
+        for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end && viewable() != wanted;
+             pause_for(0.05)) {
+        }
+        EXPECT_EQ(viewable(), wanted);
+    }
+    bool kept_above() const {
+        const Atom above = XInternAtom(session.display, "_NET_WM_STATE_ABOVE", False);
+        for (long state : long_property(session.display, window, "_NET_WM_STATE", XA_ATOM))
+            if (static_cast<Atom>(state) == above) return true;
+        return false;
+    }
+    // The manager handles requests in order: once it has put the window above others and back, it
+    // has handled every request sent before.
+    void wait_for_the_manager() {
+        for (const bool wanted : {true, false}) {
+            wmctrl(wanted ? "-b add,above" : "-b remove,above");
+            for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end && kept_above() != wanted;
+                 pause_for(0.02)) {
+            }
+            ASSERT_EQ(kept_above(), wanted) << "the manager does not answer";
+        }
     }
 };
 
 TEST_P(Desktop, ManagerRequestsKeepTheSizeAndThePictureMoving) {
     expect_pinned_and_moving("at the start");
     wmctrl("-b add,fullscreen");
-    pause_for(1.5);
+    wait_for_the_manager();
     expect_pinned_and_moving("after a full-screen request");
     wmctrl("-b remove,fullscreen");
     wmctrl("-b add,maximized_vert,maximized_horz");
-    pause_for(1.5);
+    wait_for_the_manager();
     expect_pinned_and_moving("after a maximise request");
     wmctrl("-b remove,maximized_vert,maximized_horz");
+    wait_for_the_manager();
 
     // Minimised and back: still drawing.
     ASSERT_EQ(
         std::system(("DISPLAY=" + session.display_name + " xdotool windowminimize " + std::to_string(window))
                         .c_str()),
         0);
-    pause_for(0.8);
+    wait_until_viewable(false);
     ASSERT_EQ(std::system(("DISPLAY=" + session.display_name + " xdotool windowactivate --sync " +
                            std::to_string(window) + " >/dev/null 2>&1 || DISPLAY=" + session.display_name +
                            " xdotool windowmap " + std::to_string(window))
                               .c_str()),
               0);
-    pause_for(1.0);
+    wait_until_viewable(true);
     expect_pinned_and_moving("after minimise and restore");
 
     // The decoration's close request: treeview_gl goes on, treeview_gdi ends with 0.
@@ -128,6 +170,7 @@ TEST_P(Desktop, ManagerRequestsKeepTheSizeAndThePictureMoving) {
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << child_report(&viewer);
 }
+
 
 // What the window tells any window manager: a fixed size (minimum = maximum size hints) and, in
 // the Motif hints that openbox and xfwm4 read, no resizing and maximising only with a maximise
@@ -165,17 +208,28 @@ protected:
 };
 
 TEST_P(SmallScreen, FrameCentredWithItsTitleBarOnScreen) {
-    Window child = 0;
-    int x = 0;
-    int y = 0;
-    ASSERT_TRUE(XTranslateCoordinates(session.display, window, DefaultRootWindow(session.display), 0, 0, &x,
-                                      &y, &child));
-    const std::vector<long> extents =
-        long_property(session.display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    // The frame as the manager has it once it has placed the window and the host has centred it.
+    long frame_left = 0;
+    long frame_top = 0;
+    long frame_right = 0;
+    std::vector<long> extents;
+    auto placed = [&] {
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        extents = long_property(session.display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        if (extents.size() != 4 ||
+            !XTranslateCoordinates(session.display, window, DefaultRootWindow(session.display), 0, 0, &x, &y, &child))
+            return false;
+        frame_left = x - extents[0];
+        frame_top = y - extents[2];
+        frame_right = x + 1200 + extents[1];
+        return frame_top >= 0 && frame_top <= 1 && frame_left >= 0 &&
+               std::labs(frame_left - (1280 - frame_right)) <= 1;
+    };
+    for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end && !placed(); pause_for(0.05)) {
+    }
     ASSERT_EQ(extents.size(), 4u) << "no frame extents";
-    const long frame_left = x - extents[0];
-    const long frame_top = y - extents[2];
-    const long frame_right = x + 1200 + extents[1];
     EXPECT_GE(frame_top, 0) << "the title bar is off the screen";
     EXPECT_LE(frame_top, 1);
     EXPECT_GE(frame_left, 0);

@@ -88,7 +88,7 @@ TEST_P(StartUp, GoesOnWithoutASessionBusThatDoesNotAnswer) {
 
 // The test is the window manager: it loses the window's first map request (as a manager that is
 // only starting can), or every one. The window shows once the map is asked for again; with no
-// map at all the viewer still goes on and ends at a close request.
+// map at all the viewer still goes on: its caption counts frames.
 struct Manager {
     Display* display;
     int map_requests;
