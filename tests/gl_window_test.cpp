@@ -203,8 +203,14 @@ TEST(GlNoRenderer, EmptyIndirectContextIsReportedAsNoRenderer) {
          // Mesa's fault there, not ours (asan.supp)
          std::string("ASAN_OPTIONS=detect_leaks=0:suppressions=") + TREEVIEW_ASAN_SUPPRESSIONS});
     // Some X servers (Debian 13's Xvfb with Mesa 25) end themselves on the indirect context instead:
-    // the program then reports the lost display, and there is no empty context to see here.
-    const bool server_ended = waitpid(indirect.server_pid, nullptr, WNOHANG) == indirect.server_pid;
+    // the program then reports the lost display, and there is no empty context to see here. The
+    // server may still be on its way out when the program has said so.
+    const bool display_lost = text == "treeview_gl: the display " + indirect.display_name + " went away\n";
+    bool server_ended = false;
+    for (const double end = monotonic_seconds() + (display_lost ? 20.0 : 0.0);; pause_for(0.02)) {
+        server_ended = waitpid(indirect.server_pid, nullptr, WNOHANG) == indirect.server_pid;
+        if (server_ended || monotonic_seconds() >= end) break;
+    }
     if (server_ended) indirect.server_pid = 0;
     xsession_stop(&indirect);
     if (server_ended) GTEST_SKIP() << "the X server ended on the indirect context; the program said: " << text;
