@@ -121,7 +121,7 @@ void host_sdl_check_buses() {
     all->probes[0] = {"DBUS_SESSION_BUS_ADDRESS", "unix:runtime=yes;autolaunch:", "session bus",
                       "the screen saver cannot be inhibited", "", false};
     all->probes[1] = {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/var/run/dbus/system_bus_socket", "system bus",
-                      "no raised priority through it", "", false};
+                      "thread priorities are not raised through RealtimeKit", "", false};
     for (Probe& each : all->probes) {
         const char* given = std::getenv(each.variable);
         std::snprintf(each.address, sizeof each.address, "%s", given != nullptr ? given : each.usual);
