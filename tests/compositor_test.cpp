@@ -537,8 +537,8 @@ protected:
         return count >= 180 && count <= 205 && std::abs(centre - OUTPUT_WIDTH / 2) <= 8;
     }
     void wait_for_full_screen_rule() {
-        for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end && !full_screen_rule_holds();
-             pause_for(0.1)) {
+        for (const double end = monotonic_seconds() + 30.0;
+             monotonic_seconds() < end && !full_screen_rule_holds(); pause_for(0.1)) {
         }
     }
     // Alt+Enter until the window is full screen or not, as wanted; false when three presses, each

@@ -79,7 +79,8 @@ protected:
     }
     bool viewable() const {
         XWindowAttributes attributes;
-        return XGetWindowAttributes(session.display, window, &attributes) && attributes.map_state == IsViewable;
+        return XGetWindowAttributes(session.display, window, &attributes) &&
+               attributes.map_state == IsViewable;
     }
     bool pinned() const {
         int width = 0;
@@ -125,8 +126,8 @@ protected:
     void wait_for_the_manager() {
         for (const bool wanted : {true, false}) {
             wmctrl(wanted ? "-b add,above" : "-b remove,above");
-            for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end && kept_above() != wanted;
-                 pause_for(0.02)) {
+            for (const double end = monotonic_seconds() + 30.0;
+                 monotonic_seconds() < end && kept_above() != wanted; pause_for(0.02)) {
             }
             ASSERT_EQ(kept_above(), wanted) << "the manager does not answer";
         }
@@ -170,7 +171,6 @@ TEST_P(Desktop, ManagerRequestsKeepTheSizeAndThePictureMoving) {
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << child_report(&viewer);
 }
-
 
 // What the window tells any window manager: a fixed size (minimum = maximum size hints) and, in
 // the Motif hints that openbox and xfwm4 read, no resizing and maximising only with a maximise
@@ -219,7 +219,8 @@ TEST_P(SmallScreen, FrameCentredWithItsTitleBarOnScreen) {
         int y = 0;
         extents = long_property(session.display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
         if (extents.size() != 4 ||
-            !XTranslateCoordinates(session.display, window, DefaultRootWindow(session.display), 0, 0, &x, &y, &child))
+            !XTranslateCoordinates(session.display, window, DefaultRootWindow(session.display), 0, 0, &x, &y,
+                                   &child))
             return false;
         frame_left = x - extents[0];
         frame_top = y - extents[2];
@@ -227,7 +228,8 @@ TEST_P(SmallScreen, FrameCentredWithItsTitleBarOnScreen) {
         return frame_top >= 0 && frame_top <= 1 && frame_left >= 0 &&
                std::labs(frame_left - (1280 - frame_right)) <= 1;
     };
-    for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end && !placed(); pause_for(0.05)) {
+    for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end && !placed();
+         pause_for(0.05)) {
     }
     ASSERT_EQ(extents.size(), 4u) << "no frame extents";
     EXPECT_GE(frame_top, 0) << "the title bar is off the screen";

@@ -45,7 +45,8 @@ bool shown_within(Display* display, Window window, double timeout_seconds) {
 // A caption with a frame count: "... FPS: 66".
 bool counts_frames(const std::string& caption) {
     const size_t at = caption.find("FPS: ");
-    return at != std::string::npos && at + 5 < caption.size() && caption[at + 5] >= '0' && caption[at + 5] <= '9';
+    return at != std::string::npos && at + 5 < caption.size() && caption[at + 5] >= '0' &&
+           caption[at + 5] <= '9';
 }
 
 class StartUp : public ViewerWindow, public ::testing::WithParamInterface<Program> {
@@ -76,9 +77,10 @@ TEST_P(StartUp, GoesOnWithoutASessionBusThatDoesNotAnswer) {
     window = find_window_of(session.display, child.pid, 10.0);
     EXPECT_TRUE(shown_within(session.display, window, started + 10.0 - monotonic_seconds()))
         << child_report(&child);
-    EXPECT_EQ(child_stderr(&child),
-              std::string(GetParam().name) + ": the D-Bus session bus (unix:path=" + path +
-                  ") does not answer within 2 s; going on without it (the screen saver cannot be inhibited)\n");
+    EXPECT_EQ(
+        child_stderr(&child),
+        std::string(GetParam().name) + ": the D-Bus session bus (unix:path=" + path +
+            ") does not answer within 2 s; going on without it (the screen saver cannot be inhibited)\n");
     send_key(session.display, window, XK_Escape);
     expect_exit_status(0);
     close(deaf);
@@ -124,9 +126,10 @@ void manage_for(Manager* manager, int lost, double seconds) {
             XMapWindow(manager->display, event.xmaprequest.window);
         } else if (event.type == ConfigureRequest) {
             const XConfigureRequestEvent& asked = event.xconfigurerequest;
-            XWindowChanges changes = {asked.x, asked.y, asked.width, asked.height, asked.border_width, asked.above,
-                                      asked.detail};
-            XConfigureWindow(manager->display, asked.window, static_cast<unsigned>(asked.value_mask), &changes);
+            XWindowChanges changes = {asked.x,     asked.y,     asked.width, asked.height, asked.border_width,
+                                      asked.above, asked.detail};
+            XConfigureWindow(manager->display, asked.window, static_cast<unsigned>(asked.value_mask),
+                             &changes);
         }
         XFlush(manager->display);
     }
@@ -156,7 +159,8 @@ TEST_P(StartUp, GoesOnWhenTheManagerNeverMapsTheWindow) {
     ASSERT_TRUE(child_start(&child, program(), viewer_env()));
     // The viewer's statistics reach the caption once its loop runs, past SDL's wait for the map.
     std::string caption;
-    for (const double end = monotonic_seconds() + 20.0; monotonic_seconds() < end && !counts_frames(caption);) {
+    for (const double end = monotonic_seconds() + 20.0;
+         monotonic_seconds() < end && !counts_frames(caption);) {
         manage_for(&manager, 1 << 30, 0.1);
         if (window == 0) window = find_window_of(session.display, child.pid, 0.0, false);
         if (window != 0) caption = window_caption(session.display, window);
@@ -203,15 +207,19 @@ TEST_P(StartUp, ShowsTheWindowWhileTheManagerStarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, StartUp, ::testing::ValuesIn(PROGRAMS),
-                         [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A GDI window thread without its eventfd would notice copies and the end only once a second.
 TEST(GdiStartUp, SaysSoWhenThereIsNoEventfd) {
     const std::string text = expect_window_failure(
-        TREEVIEW_GDI_PATH, {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                            "DBUS_SESSION_BUS_ADDRESS=disabled:", "LD_PRELOAD=" NO_EVENTFD_PATH, SANITIZER_ENV});
+        TREEVIEW_GDI_PATH,
+        {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+         "DBUS_SESSION_BUS_ADDRESS=disabled:", "LD_PRELOAD=" NO_EVENTFD_PATH, SANITIZER_ENV});
     EXPECT_EQ(text,
-              "treeview_gdi: cannot open the window: no eventfd to wake the window's thread: Too many open files\n");
+              "treeview_gdi: cannot open the window: no eventfd to wake the window's thread: Too many open "
+              "files\n");
 }
 
 }  // namespace

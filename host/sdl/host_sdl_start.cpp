@@ -46,7 +46,7 @@ struct Probe {
     const char* variable;  // the address SDL's libdbus takes, from this variable when it is set
     const char* usual;     // libdbus's own address otherwise
     const char* what;
-    const char* without;   // what the program does without
+    const char* without;  // what the program does without
     char address[1024];
     bool answered;  // under `lock`
 };
@@ -97,7 +97,8 @@ void probe(Probes* all, Probe* probe) {
         void* hello = bus.message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", "Hello");
         if (hello != nullptr) {
-            void* reply = bus.connection_send_with_reply_and_block(connection, hello, PROBE_CALL_LIMIT_MS, nullptr);
+            void* reply =
+                bus.connection_send_with_reply_and_block(connection, hello, PROBE_CALL_LIMIT_MS, nullptr);
             if (reply != nullptr) bus.message_unref(reply);
             bus.message_unref(hello);
         }
@@ -118,10 +119,18 @@ void host_sdl_check_buses() {
     Probes* all = new Probes();
     if (!load_bus(&all->bus)) return;
     // SDL goes to the system bus only once it has the session bus.
-    all->probes[0] = {"DBUS_SESSION_BUS_ADDRESS", "unix:runtime=yes;autolaunch:", "session bus",
-                      "the screen saver cannot be inhibited", "", false};
-    all->probes[1] = {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/var/run/dbus/system_bus_socket", "system bus",
-                      "thread priorities are not raised through RealtimeKit", "", false};
+    all->probes[0] = {"DBUS_SESSION_BUS_ADDRESS",
+                      "unix:runtime=yes;autolaunch:",
+                      "session bus",
+                      "the screen saver cannot be inhibited",
+                      "",
+                      false};
+    all->probes[1] = {"DBUS_SYSTEM_BUS_ADDRESS",
+                      "unix:path=/var/run/dbus/system_bus_socket",
+                      "system bus",
+                      "thread priorities are not raised through RealtimeKit",
+                      "",
+                      false};
     for (Probe& each : all->probes) {
         const char* given = std::getenv(each.variable);
         std::snprintf(each.address, sizeof each.address, "%s", given != nullptr ? given : each.usual);
@@ -158,7 +167,8 @@ void host_sdl_map_window(SDL_Window* window) {
     for (;;) {
         // Mapped: SDL_ShowWindow sees it and waits for nothing; the MapNotify stays queued for SDL.
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, x_window, &attributes) && attributes.map_state != IsUnmapped) return;
+        if (XGetWindowAttributes(display, x_window, &attributes) && attributes.map_state != IsUnmapped)
+            return;
         const Uint64 now = SDL_GetTicks64();
         if (now - start >= static_cast<Uint64>(MAP_DEADLINE_S * 1000)) break;
         if (now - asked >= static_cast<Uint64>(MAP_ASKED_AGAIN_S * 1000)) {

@@ -338,8 +338,8 @@ static Window find_in_tree(Display* display, Window top, pid_t pid, bool viewabl
     for (unsigned int i = 0; i < count && found == 0; i++) {
         XWindowAttributes attributes;
         if (window_pid(display, children[i]) == pid &&
-            (!viewable_only ||
-             (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable))) {
+            (!viewable_only || (XGetWindowAttributes(display, children[i], &attributes) &&
+                                attributes.map_state == IsViewable))) {
             found = children[i];
         } else if (depth < 3) {
             found = find_in_tree(display, children[i], pid, viewable_only, depth + 1);
