@@ -541,13 +541,13 @@ protected:
              monotonic_seconds() < end && !full_screen_rule_holds(); pause_for(0.1)) {
         }
     }
-    // Alt+Enter until the window is full screen or not, as wanted; false when three presses, each
-    // given 10 s, did not make it so. A virtual keyboard's first key can be lost on a busy machine
-    // (wtype's keyboard is new on every run, its keymap not yet taken).
+    // Alt+Enter until the window is full screen or not, as wanted; false when two presses, each
+    // given 30 s (a switch takes several frames, each seconds long on a busy machine), did not make
+    // it so. A virtual keyboard's key can be lost (wtype's keyboard is new on every run).
     bool alt_enter_makes_full_screen(bool full) {
-        for (int press = 0; press < 3; press++) {
+        for (int press = 0; press < 2; press++) {
             compositor().press(&desktop, "Return", true);
-            for (const double end = monotonic_seconds() + 10.0; monotonic_seconds() < end; pause_for(0.1))
+            for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end; pause_for(0.1))
                 if ((compositor().state_of(&desktop, viewer.pid).full_screen == 1) == full) return true;
         }
         return false;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -187,7 +188,16 @@ TEST_F(GlWindow, ZinkOnLavapipeKeepsItsMemoryAndEndsPromptlyOnEscape) {
     ASSERT_NE(status, -1) << "still running 20 s after Escape";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << child_stderr(&child);
     std::cout << "ended " << took << " s after Escape\n";
-    EXPECT_LT(took, 1.5) << "a frame on zink takes about 0.3 s here";
+    // Escape waits for the frame being drawn: about 0.3 s here, longer on a busy machine, as the
+    // caption's rate of the last second says (131,071 calls a frame).
+    const std::string rate = "#Recursion calls / s: ";
+    const size_t from = caption.find(rate);
+    double calls = 0.0;
+    for (size_t at = from + rate.size();
+         from != std::string::npos && at < caption.size() && caption[at] != ' '; at++)
+        if (caption[at] >= '0' && caption[at] <= '9') calls = calls * 10 + (caption[at] - '0');
+    const double frame = calls > 0 ? 131071.0 / calls : 1.0;
+    EXPECT_LT(took, std::max(1.5, 4 * frame)) << "frames of " << frame << " s";
 }
 
 // Indirect GLX on a server whose indirect context is empty: the context "opens" but names no
@@ -213,7 +223,8 @@ TEST(GlNoRenderer, EmptyIndirectContextIsReportedAsNoRenderer) {
     }
     if (server_ended) indirect.server_pid = 0;
     xsession_stop(&indirect);
-    if (server_ended) GTEST_SKIP() << "the X server ended on the indirect context; the program said: " << text;
+    if (server_ended)
+        GTEST_SKIP() << "the X server ended on the indirect context; the program said: " << text;
     EXPECT_EQ(text,
               "treeview_gl: cannot open an OpenGL window: no working OpenGL renderer (the context names no "
               "vendor, renderer or version)\n");

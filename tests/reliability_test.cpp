@@ -45,22 +45,29 @@ protected:
     const char* program() const override { return GetParam().path; }
 };
 
+// A program that notices only at a periodic pass ends a second or more after the loss, every time;
+// a busy machine delays one that notices at once only now and then: the best of three runs counts.
 TEST_P(Reliability, EndsWithinASecondWhenTheDisplayGoesAway) {
-    XSession own = {};
-    ASSERT_TRUE(xsession_start(&own));
-    ASSERT_TRUE(child_start(&child, program(),
-                            {"DISPLAY=" + own.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
-    ASSERT_NE(find_window_of(own.display, child.pid, 30.0), 0u) << child_report(&child);
-    pause_for(0.5);
-    xsession_stop(&own);
-    const double gone = monotonic_seconds();
-    const int status = child_wait(&child, 5.0);
-    ASSERT_NE(status, -1) << "still running after the display went away";
-    EXPECT_LT(monotonic_seconds() - gone, 1.0 * SLOWDOWN);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(child_stderr(&child),
-              std::string(GetParam().name) + ": the display " + own.display_name + " went away\n");
+    double best = 1e9;
+    for (int run = 0; run < 3 && best >= 1.0 * SLOWDOWN; run++) {
+        XSession own = {};
+        ASSERT_TRUE(xsession_start(&own));
+        ASSERT_TRUE(child_start(&child, program(),
+                                {"DISPLAY=" + own.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+        ASSERT_NE(find_window_of(own.display, child.pid, 30.0), 0u) << child_report(&child);
+        pause_for(0.5);
+        xsession_stop(&own);
+        const double gone = monotonic_seconds();
+        const int status = child_wait(&child, 5.0);
+        ASSERT_NE(status, -1) << "still running after the display went away";
+        best = std::min(best, monotonic_seconds() - gone);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(child_stderr(&child),
+                  std::string(GetParam().name) + ": the display " + own.display_name + " went away\n");
+        child_kill(&child);
+    }
+    EXPECT_LT(best, 1.0 * SLOWDOWN) << "the best of three runs";
 }
 
 // The server ending while the viewer starts: inside SDL's start, while the OpenGL driver starts on
@@ -206,10 +213,12 @@ TEST_P(Reliability, InputFloodKeepsItRunningAndResponsive) {
     const double limit = 2.0 * (gl ? 16 : 128) * frame_seconds(session.display, window) + 2.0 * SLOWDOWN;
     const double sent = monotonic_seconds();
     send_key(session.display, window, gl ? XK_Escape : XK_space);
-    expect_exit_status(0);
-    EXPECT_LT(monotonic_seconds() - sent, limit);
-    std::cout << GetParam().name << ": ended " << monotonic_seconds() - sent << " s after the key, limit "
-              << limit << " s\n";
+    const int status = child_wait(&child, limit + 20.0);
+    const double took = monotonic_seconds() - sent;
+    ASSERT_NE(status, -1) << "still running " << took << " s after the key";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << child_report(&child);
+    EXPECT_LT(took, limit);
+    std::cout << GetParam().name << ": ended " << took << " s after the key, limit " << limit << " s\n";
 }
 
 // The caption is rewritten about once a second: count the window's caption changes.

@@ -48,7 +48,8 @@ struct Probe {
     const char* what;
     const char* without;  // what the program does without
     char address[1024];
-    bool answered;  // under `lock`
+    Uint64 opened_at;  // SDL ticks when its connection was opened (or refused), 0 before; under `lock`
+    bool answered;     // under `lock`
 };
 
 // Never destroyed: a probe still blocked after its deadline writes here when it ends.
@@ -60,7 +61,9 @@ struct Probes {
 };
 
 // Well above what a bus takes to answer on a busy machine; far below what a user waits for a window.
-constexpr int ANSWER_DEADLINE_MS = 2000;
+constexpr Uint64 ANSWER_DEADLINE_MS = 2000;
+// Opening may start the display's own bus daemon first (autolaunch), which takes longer there.
+constexpr Uint64 OPEN_DEADLINE_MS = 10000;
 // libdbus's own limit on the answer, beyond the deadline: a probe that ends is never mistaken for
 // one that timed out.
 constexpr int PROBE_CALL_LIMIT_MS = 25000;
@@ -93,6 +96,11 @@ bool load_bus(Bus* bus) {
 void probe(Probes* all, Probe* probe) {
     const Bus& bus = all->bus;
     void* connection = bus.connection_open_private(probe->address, nullptr);
+    {
+        std::lock_guard<std::mutex> hold(all->lock);
+        probe->opened_at = SDL_GetTicks64() | 1;
+        all->changed.notify_all();
+    }
     if (connection != nullptr) {
         void* hello = bus.message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", "Hello");
@@ -124,26 +132,49 @@ void host_sdl_check_buses() {
                       "session bus",
                       "the screen saver cannot be inhibited",
                       "",
+                      0,
                       false};
     all->probes[1] = {"DBUS_SYSTEM_BUS_ADDRESS",
                       "unix:path=/var/run/dbus/system_bus_socket",
                       "system bus",
                       "thread priorities are not raised through RealtimeKit",
                       "",
+                      0,
                       false};
+    const Uint64 start = SDL_GetTicks64();
     for (Probe& each : all->probes) {
         const char* given = std::getenv(each.variable);
         std::snprintf(each.address, sizeof each.address, "%s", given != nullptr ? given : each.usual);
         std::thread(probe, all, &each).detach();
     }
+    // Each probe's deadline: from the start for its opening, from its opening for the answer.
+    auto deadline = [start](const Probe& each) {
+        return each.opened_at != 0 ? each.opened_at + ANSWER_DEADLINE_MS : start + OPEN_DEADLINE_MS;
+    };
     std::unique_lock<std::mutex> hold(all->lock);
-    all->changed.wait_for(hold, std::chrono::milliseconds(ANSWER_DEADLINE_MS),
-                          [all] { return all->probes[0].answered && all->probes[1].answered; });
+    for (;;) {
+        const Uint64 now = SDL_GetTicks64();
+        Uint64 next = 0;
+        for (const Probe& each : all->probes) {
+            if (!each.answered && now < deadline(each) && (next == 0 || deadline(each) < next))
+                next = deadline(each);
+        }
+        if (next == 0) break;
+        all->changed.wait_for(hold, std::chrono::milliseconds(next - now));
+    }
     for (Probe& each : all->probes) {
         if (each.answered) continue;
         setenv(each.variable, "disabled:", 1);
-        std::fprintf(stderr, "%s: the D-Bus %s (%s) does not answer within %d s; going on without it (%s)\n",
-                     host.program_name, each.what, each.address, ANSWER_DEADLINE_MS / 1000, each.without);
+        char waited[64];
+        if (each.opened_at != 0) {
+            std::snprintf(waited, sizeof waited, "does not answer within %d s",
+                          static_cast<int>(ANSWER_DEADLINE_MS / 1000));
+        } else {
+            std::snprintf(waited, sizeof waited, "cannot be reached within %d s",
+                          static_cast<int>(OPEN_DEADLINE_MS / 1000));
+        }
+        std::fprintf(stderr, "%s: the D-Bus %s (%s) %s; going on without it (%s)\n", host.program_name,
+                     each.what, each.address, waited, each.without);
         if (&each == &all->probes[0]) break;  // without the session bus SDL never asks the system bus
     }
 }
