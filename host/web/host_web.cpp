@@ -48,10 +48,14 @@ EM_JS(void, page_set_caption, (const char* utf8), {
     document.title = text;
     var line = document.getElementById('caption');
     if (line) line.textContent = text;
-    // When each of the last captions was set (performance.now), for anyone timing them.
+    // When each of the last captions was set (performance.now), and what it was, for anyone timing
+    // or checking them.
     var times = window.treeviewCaptionTimes || (window.treeviewCaptionTimes = []);
+    var texts = window.treeviewCaptions || (window.treeviewCaptions = []);
     times.push(performance.now());
+    texts.push(text);
     if (times.length > 64) times.shift();
+    if (texts.length > 64) texts.shift();
 });
 
 EM_JS(void, page_status, (const char* utf8), {

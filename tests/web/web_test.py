@@ -236,7 +236,8 @@ def watch_captions(browser, server, page, seconds):
             seen.append(caption)
         time.sleep(0.05)
     times = [t / 1000.0 for t in browser.evaluate("window.treeviewCaptionTimes")]
-    return seen, times
+    # Every caption the page set, also those set and replaced between two looks on a busy machine.
+    return seen, times, browser.evaluate("window.treeviewCaptions")
 
 
 def check_intervals(page, times):
@@ -254,18 +255,18 @@ def captions(web, snapshot):
     server = Server(web)
     browser = Browser()
     try:
-        seen, times = watch_captions(browser, server, "treeview_gdi", 6)
-        if seen[0] != "GDI Verdalune v2.5 / FPS: ":
-            fail("treeview_gdi's first caption is %r" % seen[0])
+        seen, times, texts = watch_captions(browser, server, "treeview_gdi", 6)
+        if texts[:2] != ["treeview_gdi", "GDI Verdalune v2.5 / FPS: "]:
+            fail("treeview_gdi's first captions are %r" % texts[:2])
         for caption in seen[1:]:
             if not GDI_CAPTION.fullmatch(caption):
                 fail("treeview_gdi caption %r is not the program's" % caption)
         check_intervals("treeview_gdi", times[1:])  # its first two: the page's name, then its base text
         print("treeview_gdi captions: %s" % seen)
-        seen, times = watch_captions(browser, server, "treeview_gl", 8)
-        if seen[0] != "treeview_gl":
-            fail("treeview_gl's first caption is %r, not the page's name" % seen[0])
-        for caption in seen[1:]:
+        seen, times, texts = watch_captions(browser, server, "treeview_gl", 8)
+        if texts[0] != "treeview_gl":
+            fail("treeview_gl's first caption is %r, not the page's name" % texts[0])
+        for caption in texts[1:]:
             match = GL_CAPTION.fullmatch(caption)
             if not match:
                 fail("treeview_gl caption %r is not the program's" % caption)
