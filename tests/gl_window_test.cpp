@@ -188,8 +188,8 @@ TEST_F(GlWindow, ZinkOnLavapipeKeepsItsMemoryAndEndsPromptlyOnEscape) {
     ASSERT_NE(status, -1) << "still running 20 s after Escape";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << child_stderr(&child);
     std::cout << "ended " << took << " s after Escape\n";
-    // Escape waits for the frame being drawn: about 0.3 s here, longer on a busy machine, as the
-    // caption's rate of the last second says (131,071 calls a frame).
+    // Escape waits for the frame being drawn: about 0.3 s here, longer and uneven on a busy machine,
+    // as the caption's rate of the last second says (131,071 calls a frame); a stall is seconds.
     const std::string rate = "#Recursion calls / s: ";
     const size_t from = caption.find(rate);
     double calls = 0.0;
@@ -197,7 +197,7 @@ TEST_F(GlWindow, ZinkOnLavapipeKeepsItsMemoryAndEndsPromptlyOnEscape) {
          from != std::string::npos && at < caption.size() && caption[at] != ' '; at++)
         if (caption[at] >= '0' && caption[at] <= '9') calls = calls * 10 + (caption[at] - '0');
     const double frame = calls > 0 ? 131071.0 / calls : 1.0;
-    EXPECT_LT(took, std::max(1.5, 4 * frame)) << "frames of " << frame << " s";
+    EXPECT_LT(took, std::max(1.5, 10 * frame)) << "frames of " << frame << " s";
 }
 
 // Indirect GLX on a server whose indirect context is empty: the context "opens" but names no

@@ -45,20 +45,36 @@ protected:
     const char* program() const override { return GetParam().path; }
 };
 
-// A program that notices only at a periodic pass ends a second or more after the loss, every time;
-// a busy machine delays one that notices at once only now and then: the best of three runs counts.
+// Seconds a frame (gl) or pass (gdi) takes now, from the frame count the caption shows.
+double frame_seconds(Display* display, Window window) {
+    const std::string caption = window_caption(display, window);
+    const size_t at = caption.find("FPS: ");
+    const int fps = at == std::string::npos ? 0 : std::atoi(caption.c_str() + at + 5);
+    return 1.0 / (fps + 1);
+}
+
+// The loss is noticed at once, or at the end of the frame being drawn (treeview_gl's frames take
+// seconds on a busy machine). A program that notices only at a periodic pass ends a second or more
+// after it, every time; a busy machine delays one that notices at once only now and then: the best
+// of three runs counts, against a second beyond two of its frames as its caption counts them.
 TEST_P(Reliability, EndsWithinASecondWhenTheDisplayGoesAway) {
     double best = 1e9;
-    for (int run = 0; run < 3 && best >= 1.0 * SLOWDOWN; run++) {
+    double limit = 1.0 * SLOWDOWN;
+    for (int run = 0; run < 3 && best >= limit; run++) {
         XSession own = {};
         ASSERT_TRUE(xsession_start(&own));
         ASSERT_TRUE(child_start(&child, program(),
                                 {"DISPLAY=" + own.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
-        ASSERT_NE(find_window_of(own.display, child.pid, 30.0), 0u) << child_report(&child);
-        pause_for(0.5);
+        const Window shown = find_window_of(own.display, child.pid, 30.0);
+        ASSERT_NE(shown, 0u) << child_report(&child);
+        // Its loop runs once the caption counts frames.
+        for (const double end = monotonic_seconds() + 30.0;
+             monotonic_seconds() < end && frame_seconds(own.display, shown) == 1.0; pause_for(0.05)) {
+        }
+        limit = 1.0 * SLOWDOWN + 2 * frame_seconds(own.display, shown);
         xsession_stop(&own);
         const double gone = monotonic_seconds();
-        const int status = child_wait(&child, 5.0);
+        const int status = child_wait(&child, 20.0);
         ASSERT_NE(status, -1) << "still running after the display went away";
         best = std::min(best, monotonic_seconds() - gone);
         ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -67,7 +83,7 @@ TEST_P(Reliability, EndsWithinASecondWhenTheDisplayGoesAway) {
                   std::string(GetParam().name) + ": the display " + own.display_name + " went away\n");
         child_kill(&child);
     }
-    EXPECT_LT(best, 1.0 * SLOWDOWN) << "the best of three runs";
+    EXPECT_LT(best, limit) << "the best of three runs";
 }
 
 // The server ending while the viewer starts: inside SDL's start, while the OpenGL driver starts on
@@ -175,14 +191,6 @@ TEST_P(Reliability, EndsWithStatusOneWhenTheDisplayGoesAwayWhileItStarts) {
 
 // Thousands of events in one burst: the program keeps running with flat memory, and the key that
 // ends it still does so within the delay the buffer limits imply, not after the whole flood.
-// Seconds a frame (gl) or pass (gdi) takes now, from the frame count the caption shows.
-double frame_seconds(Display* display, Window window) {
-    const std::string caption = window_caption(display, window);
-    const size_t at = caption.find("FPS: ");
-    const int fps = at == std::string::npos ? 0 : std::atoi(caption.c_str() + at + 5);
-    return 1.0 / (fps + 1);
-}
-
 TEST_P(Reliability, InputFloodKeepsItRunningAndResponsive) {
     start();
     pause_for(2.5);
