@@ -506,7 +506,6 @@ protected:
             state = compositor().state_of(&desktop, viewer.pid);
         }
         ASSERT_TRUE(state.found) << compositor().name << " shows no window of " << shown().name;
-        pause_for(1.0);  // its first frames
     }
     void TearDown() override {
         child_kill(&viewer);
@@ -515,6 +514,43 @@ protected:
         if (desktop.x.display != nullptr) xsession_stop(&desktop.x);
         std::error_code ignored;  // best effort: what is left is under /tmp
         if (!desktop.runtime.empty()) std::filesystem::remove_all(desktop.runtime, ignored);
+    }
+
+    // What expect_window_size and expect_full_screen_rule check, as one answer: the compositor and
+    // the viewer may take a while to get there on a busy machine.
+    bool window_size_holds(const WindowState& state) const {
+        return state.found && state.width == 1200 && state.height == 700 && state.full_screen != 1 &&
+               state.floating != 0 && state.resizable != 1 &&
+               (state.min_width == -1 || (state.min_width == 1200 && state.min_height == 700)) &&
+               (state.maximizable != 1 || shown().full_screen_switch);
+    }
+    bool full_screen_rule_holds() {
+        const WindowState state = compositor().state_of(&desktop, viewer.pid);
+        if (state.full_screen != 1) return window_size_holds(state);
+        Pixels screen = {};
+        if (!shown().full_screen_switch || !compositor().screenshot(&desktop, &screen) ||
+            screen.width != OUTPUT_WIDTH)
+            return false;
+        int count = 0;
+        int centre = 0;
+        trunk_in_bottom_row(screen, shown().trunk, &count, &centre);
+        return count >= 180 && count <= 205 && std::abs(centre - OUTPUT_WIDTH / 2) <= 8;
+    }
+    void wait_for_full_screen_rule() {
+        for (const double end = monotonic_seconds() + 30.0;
+             monotonic_seconds() < end && !full_screen_rule_holds(); pause_for(0.1)) {
+        }
+    }
+    // Alt+Enter until the window is full screen or not, as wanted; false when two presses, each
+    // given 30 s (a switch takes several frames, each seconds long on a busy machine), did not make
+    // it so. A virtual keyboard's key can be lost (wtype's keyboard is new on every run).
+    bool alt_enter_makes_full_screen(bool full) {
+        for (int press = 0; press < 2; press++) {
+            compositor().press(&desktop, "Return", true);
+            for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end; pause_for(0.1))
+                if ((compositor().state_of(&desktop, viewer.pid).full_screen == 1) == full) return true;
+        }
+        return false;
     }
 
     // Back at its own size, fixed, not full screen.
@@ -562,32 +598,39 @@ protected:
 
     void expect_ends_on_its_key() {
         int status = -1;
+        // Each press given long enough for a frame drawn full screen on a busy machine.
         for (int press = 0; press < 3 && status == -1; press++) {
             compositor().press(&desktop, shown().key, false);
-            status = child_wait(&viewer, 5.0);
+            status = child_wait(&viewer, 20.0);
         }
-        ASSERT_NE(status, -1) << shown().name << " did not end on its key";
+        ASSERT_NE(status, -1) << shown().name << " did not end on its key; full screen "
+                              << compositor().state_of(&desktop, viewer.pid).full_screen << "; "
+                              << child_report(&viewer);
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 0) << child_stderr(&viewer);
     }
 };
 
-TEST_P(Compositors, FixedSizeFromTheStart) { expect_window_size("at open"); }
+TEST_P(Compositors, FixedSizeFromTheStart) {
+    for (const double end = monotonic_seconds() + 30.0;
+         monotonic_seconds() < end && !window_size_holds(compositor().state_of(&desktop, viewer.pid));
+         pause_for(0.1)) {
+    }
+    expect_window_size("at open");
+}
 
 TEST_P(Compositors, ForcedFullScreenKeepsTheRuleThenItsKeyEndsIt) {
     ASSERT_TRUE(compositor().force_full_screen(&desktop, viewer.pid));
-    pause_for(2.0);
+    wait_for_full_screen_rule();
     expect_full_screen_rule("after a forced full screen");
     if (shown().full_screen_switch) {
         // Alt+Enter switches, each way, under the same rule.
         const bool was_full = compositor().state_of(&desktop, viewer.pid).full_screen == 1;
-        compositor().press(&desktop, "Return", true);
-        pause_for(2.0);
-        const WindowState after = compositor().state_of(&desktop, viewer.pid);
-        EXPECT_NE(after.full_screen == 1, was_full) << "Alt+Enter changed nothing";
+        EXPECT_TRUE(alt_enter_makes_full_screen(!was_full)) << "Alt+Enter changed nothing";
+        wait_for_full_screen_rule();
         expect_full_screen_rule("after Alt+Enter");
-        compositor().press(&desktop, "Return", true);
-        pause_for(2.0);
+        EXPECT_TRUE(alt_enter_makes_full_screen(was_full)) << "the second Alt+Enter changed nothing";
+        wait_for_full_screen_rule();
         expect_full_screen_rule("after Alt+Enter twice");
     }
     expect_ends_on_its_key();

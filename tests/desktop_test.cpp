@@ -64,7 +64,6 @@ protected:
                                 {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
         window = find_window_of(session.display, viewer.pid, 30.0);
         ASSERT_NE(window, 0u) << child_report(&viewer);
-        pause_for(1.0);
     }
     void TearDown() override {
         child_kill(&viewer);
@@ -78,45 +77,96 @@ protected:
         const std::string command = "DISPLAY=" + session.display_name + " wmctrl -i -r " + id + " " + args;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    // treeview_gl may instead be full screen over the whole output (the host's switch: Xvfb has no
-    // 1200 x 700 mode) where the manager grants the request.
-    void expect_pinned_and_moving(const char* after, bool full_screen_allowed = false) {
+    bool viewable() const {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(session.display, window, &attributes) &&
+               attributes.map_state == IsViewable;
+    }
+    int client_width() const {
         int width = 0;
         int height = 0;
         window_client_size(session.display, window, &width, &height);
-        const bool full_screen = full_screen_allowed && gl() && width == 1920 && height == 1080;
-        EXPECT_EQ(width, full_screen ? 1920 : 1200) << after;
-        EXPECT_EQ(height, full_screen ? 1080 : 700) << after;
-        const Pixels first = grab_window(session.display, window);
-        // A full-screen frame of treeview_gl on a loaded machine can take longer than a fixed pause.
-        Pixels second = first;
-        for (const double end = monotonic_seconds() + 10.0;
-             first.rgb == second.rgb && monotonic_seconds() < end;) {
-            pause_for(0.4);
-            second = grab_window(session.display, window);
+        return width;
+    }
+    // 1200 x 700, or, where allowed, treeview_gl full screen over the whole output (the host's
+    // switch: Xvfb has no 1200 x 700 mode) where the manager grants the request.
+    bool pinned(bool full_screen_allowed = false) const {
+        int width = 0;
+        int height = 0;
+        window_client_size(session.display, window, &width, &height);
+        if (full_screen_allowed && gl() && width == 1920 && height == 1080) return true;
+        return width == 1200 && height == 700;
+    }
+    // The client area back at its size (the manager and the viewer may take a while on a busy
+    // machine), and the picture changing: a frame drawn after another, however slowly they come.
+    void expect_pinned_and_moving(const char* after, bool full_screen_allowed = false) {
+        // A grab fails while the window is not wholly on the screen (openbox animates a restore).
+        const double end = monotonic_seconds() + 30.0;
+        Pixels first = {};
+        while (monotonic_seconds() < end &&
+               !(viewable() && pinned(full_screen_allowed) && first.width == client_width())) {
+            first = grab_window(session.display, window);
+            if (first.width != client_width()) pause_for(0.05);
         }
-        EXPECT_EQ(first.width, full_screen ? 1920 : 1200) << after;
-        EXPECT_TRUE(first.rgb != second.rgb) << "the picture stands still " << after;
+        EXPECT_TRUE(pinned(full_screen_allowed)) << after;
+        EXPECT_EQ(first.width, client_width()) << after;
+        bool moved = false;
+        while (!moved && monotonic_seconds() < end) {
+            pause_for(0.05);
+            const Pixels next = grab_window(session.display, window);
+            if (next.width != first.width) {
+                // The size changed once more (the full-screen switch following the request).
+                if (pinned(full_screen_allowed) && next.width == client_width()) first = next;
+                continue;
+            }
+            moved = next.rgb != first.rgb;
+        }
+        EXPECT_TRUE(pinned(full_screen_allowed)) << after;
+        EXPECT_TRUE(moved) << "the picture stands still " << after;
+    }
+    // Waits until the window is shown or not, as wanted.
+    void wait_until_viewable(bool wanted) {
+        for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end && viewable() != wanted;
+             pause_for(0.05)) {
+        }
+        EXPECT_EQ(viewable(), wanted);
+    }
+    bool kept_above() const {
+        const Atom above = XInternAtom(session.display, "_NET_WM_STATE_ABOVE", False);
+        for (long state : long_property(session.display, window, "_NET_WM_STATE", XA_ATOM))
+            if (static_cast<Atom>(state) == above) return true;
+        return false;
+    }
+    // The manager handles requests in order: once it has put the window above others and back, it
+    // has handled every request sent before.
+    void wait_for_the_manager() {
+        for (const bool wanted : {true, false}) {
+            wmctrl(wanted ? "-b add,above" : "-b remove,above");
+            for (const double end = monotonic_seconds() + 30.0;
+                 monotonic_seconds() < end && kept_above() != wanted; pause_for(0.02)) {
+            }
+            ASSERT_EQ(kept_above(), wanted) << "the manager does not answer";
+        }
     }
 };
 
 TEST_P(Desktop, ManagerRequestsKeepTheSizeAndThePictureMoving) {
     expect_pinned_and_moving("at the start");
     wmctrl("-b add,fullscreen");
-    pause_for(1.5);
+    wait_for_the_manager();
     expect_pinned_and_moving("after a full-screen request", true);
     wmctrl("-b remove,fullscreen");
     pause_for(1.5);
     wmctrl("-b add,maximized_vert,maximized_horz");
-    pause_for(1.5);
+    wait_for_the_manager();
     expect_pinned_and_moving("after a maximise request", true);
     wmctrl("-b remove,maximized_vert,maximized_horz");
-    int width = 0;
-    int height = 0;
-    window_client_size(session.display, window, &width, &height);
-    if (gl() && width != 1200) {
+    wait_for_the_manager();
+    if (gl() && client_width() != 1200) {
         send_key(session.display, window, XK_Return, {XK_Alt_L});  // the switch back
-        pause_for(1.5);
+        for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end && !pinned();
+             pause_for(0.05)) {
+        }
     }
 
     // Minimised and back: still drawing.
@@ -124,13 +174,13 @@ TEST_P(Desktop, ManagerRequestsKeepTheSizeAndThePictureMoving) {
         std::system(("DISPLAY=" + session.display_name + " xdotool windowminimize " + std::to_string(window))
                         .c_str()),
         0);
-    pause_for(0.8);
+    wait_until_viewable(false);
     ASSERT_EQ(std::system(("DISPLAY=" + session.display_name + " xdotool windowactivate --sync " +
                            std::to_string(window) + " >/dev/null 2>&1 || DISPLAY=" + session.display_name +
                            " xdotool windowmap " + std::to_string(window))
                               .c_str()),
               0);
-    pause_for(1.0);
+    wait_until_viewable(true);
     expect_pinned_and_moving("after minimise and restore");
 
     // The decoration's close request: treeview_gl goes on, treeview_gdi ends with 0.
@@ -181,17 +231,30 @@ protected:
 };
 
 TEST_P(SmallScreen, FrameCentredWithItsTitleBarOnScreen) {
-    Window child = 0;
-    int x = 0;
-    int y = 0;
-    ASSERT_TRUE(XTranslateCoordinates(session.display, window, DefaultRootWindow(session.display), 0, 0, &x,
-                                      &y, &child));
-    const std::vector<long> extents =
-        long_property(session.display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    // The frame as the manager has it once it has placed the window and the host has centred it.
+    long frame_left = 0;
+    long frame_top = 0;
+    long frame_right = 0;
+    std::vector<long> extents;
+    auto placed = [&] {
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        extents = long_property(session.display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        if (extents.size() != 4 ||
+            !XTranslateCoordinates(session.display, window, DefaultRootWindow(session.display), 0, 0, &x, &y,
+                                   &child))
+            return false;
+        frame_left = x - extents[0];
+        frame_top = y - extents[2];
+        frame_right = x + 1200 + extents[1];
+        return frame_top >= 0 && frame_top <= 1 && frame_left >= 0 &&
+               std::labs(frame_left - (1280 - frame_right)) <= 1;
+    };
+    for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end && !placed();
+         pause_for(0.05)) {
+    }
     ASSERT_EQ(extents.size(), 4u) << "no frame extents";
-    const long frame_left = x - extents[0];
-    const long frame_top = y - extents[2];
-    const long frame_right = x + 1200 + extents[1];
     EXPECT_GE(frame_top, 0) << "the title bar is off the screen";
     EXPECT_LE(frame_top, 1);
     EXPECT_GE(frame_left, 0);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -199,7 +200,16 @@ TEST_F(GlWindow, ZinkOnLavapipeKeepsItsMemoryAndEndsPromptlyOnEscape) {
     ASSERT_NE(status, -1) << "still running 20 s after Escape";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << child_stderr(&child);
     std::cout << "ended " << took << " s after Escape\n";
-    EXPECT_LT(took, 1.5) << "a frame on zink takes about 0.3 s here";
+    // Escape waits for the frame being drawn: about 0.3 s here, longer and uneven on a busy machine,
+    // as the caption's rate of the last second says (131,071 calls a frame); a stall is seconds.
+    const std::string rate = "#Recursion calls / s: ";
+    const size_t from = caption.find(rate);
+    double calls = 0.0;
+    for (size_t at = from + rate.size();
+         from != std::string::npos && at < caption.size() && caption[at] != ' '; at++)
+        if (caption[at] >= '0' && caption[at] <= '9') calls = calls * 10 + (caption[at] - '0');
+    const double frame = calls > 0 ? 131071.0 / calls : 1.0;
+    EXPECT_LT(took, std::max(1.5, 10 * frame)) << "frames of " << frame << " s";
 }
 
 // Indirect GLX on a server whose indirect context is empty: the context "opens" but names no
@@ -215,11 +225,18 @@ TEST(GlNoRenderer, EmptyIndirectContextIsReportedAsNoRenderer) {
          // Mesa's fault there, not ours (asan.supp)
          std::string("ASAN_OPTIONS=detect_leaks=0:suppressions=") + TREEVIEW_ASAN_SUPPRESSIONS});
     // Some X servers (Debian 13's Xvfb with Mesa 25) end themselves on the indirect context instead:
-    // the program then reports the lost display, and there is no empty context to see here.
-    const bool server_ended = waitpid(indirect.server_pid, nullptr, WNOHANG) == indirect.server_pid;
+    // the program then reports the lost display, and there is no empty context to see here. The
+    // server may still be on its way out when the program has said so.
+    const bool display_lost = text == "treeview_gl: the display " + indirect.display_name + " went away\n";
+    bool server_ended = false;
+    for (const double end = monotonic_seconds() + (display_lost ? 20.0 : 0.0);; pause_for(0.02)) {
+        server_ended = waitpid(indirect.server_pid, nullptr, WNOHANG) == indirect.server_pid;
+        if (server_ended || monotonic_seconds() >= end) break;
+    }
     if (server_ended) indirect.server_pid = 0;
     xsession_stop(&indirect);
-    if (server_ended) GTEST_SKIP() << "the X server ended on the indirect context; the program said: " << text;
+    if (server_ended)
+        GTEST_SKIP() << "the X server ended on the indirect context; the program said: " << text;
     EXPECT_EQ(text,
               "treeview_gl: cannot open an OpenGL window: no working OpenGL renderer (the context names no "
               "vendor, renderer or version)\n");

@@ -252,11 +252,14 @@ static void stop_catching_faults() {
 // connection, also for events it queues itself while that thread waits. When the window is
 // destroyed just then (at shutdown), the server can read the wake-up after the destruction and
 // answer BadWindow, which Xlib's default handler makes fatal as SDL closes its connections.
-// That one error is harmless; every other goes to the handler there was before. Installed before
-// SDL's video starts, so that SDL, which puts back at its end the handler it found, keeps it.
+// That one error is harmless, as is the focus SDL gives a window it takes as shown where no EWMH
+// manager runs when the map has not come (host_sdl_map_window): the window is not viewable yet.
+// Every other goes to the handler there was before. Installed before SDL's video starts, so that
+// SDL, which puts back at its end the handler it found, keeps it.
 static XErrorHandler earlier_error_handler = nullptr;
 static int ignore_wake_up_to_destroyed_window(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && error->request_code == 25 /* X_SendEvent */) return 0;
+    if (error->error_code == BadMatch && error->request_code == 42 /* X_SetInputFocus */) return 0;
     return earlier_error_handler != nullptr ? earlier_error_handler(display, error) : 0;
 }
 
@@ -290,6 +293,7 @@ bool host_sdl_start_video(char* why, size_t why_size) {
         XSetIOErrorHandler(display_lost);
         catch_faults_while_opening();
     }
+    host_sdl_check_buses();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (user_named) {
             std::snprintf(why, why_size, "the video driver '%s' does not start: %s", named, SDL_GetError());
@@ -387,6 +391,7 @@ void host_sdl_show_new_window() {
     host_sdl_apply_title();
     host.screensaver_was_enabled = SDL_IsScreenSaverEnabled();
     SDL_DisableScreenSaver();
+    host_sdl_map_window(host.window);
     SDL_ShowWindow(host.window);
     host_sdl_pin_shown_window(host.window);
     SDL_RaiseWindow(host.window);

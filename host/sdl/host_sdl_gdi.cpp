@@ -22,6 +22,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstdio>
@@ -416,7 +417,13 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
     host.copying = false;
     host.pictures_closing = false;
     host.gdi_quit.store(false);
+    // Without it the window thread would notice copies, captions and the end only at its idle pass.
     if (wake_fd.load() < 0) wake_fd.store(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (wake_fd.load() < 0) {
+        std::snprintf(why, why_size, "no eventfd to wake the window's thread: %s", std::strerror(errno));
+        free_frames();
+        return false;
+    }
     host.gdi_thread_running.store(true);  // before the thread, which reads it as it handles events
     host.gdi_thread = std::thread(window_thread);
     std::unique_lock<std::mutex> hold(opening.lock);

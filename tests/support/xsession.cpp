@@ -333,7 +333,7 @@ static long window_pid(Display* display, Window window) {
 }
 
 // Depth first: under a window manager the client window sits inside the manager's frame.
-static Window find_in_tree(Display* display, Window top, pid_t pid, int depth) {
+static Window find_in_tree(Display* display, Window top, pid_t pid, bool viewable_only, int depth) {
     Window root_return = 0;
     Window parent = 0;
     Window* children = nullptr;
@@ -343,24 +343,24 @@ static Window find_in_tree(Display* display, Window top, pid_t pid, int depth) {
     for (unsigned int i = 0; i < count && found == 0; i++) {
         XWindowAttributes attributes;
         if (window_pid(display, children[i]) == pid &&
-            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+            (!viewable_only || (XGetWindowAttributes(display, children[i], &attributes) &&
+                                attributes.map_state == IsViewable))) {
             found = children[i];
         } else if (depth < 3) {
-            found = find_in_tree(display, children[i], pid, depth + 1);
+            found = find_in_tree(display, children[i], pid, viewable_only, depth + 1);
         }
     }
     if (children != nullptr) XFree(children);
     return found;
 }
 
-Window find_window_of(Display* display, pid_t pid, double timeout_seconds) {
+Window find_window_of(Display* display, pid_t pid, double timeout_seconds, bool viewable_only) {
     const double end = monotonic_seconds() + timeout_seconds;
-    while (monotonic_seconds() < end) {
-        const Window found = find_in_tree(display, DefaultRootWindow(display), pid, 0);
-        if (found != 0) return found;
+    for (;;) {
+        const Window found = find_in_tree(display, DefaultRootWindow(display), pid, viewable_only, 0);
+        if (found != 0 || monotonic_seconds() >= end) return found;
         pause_for(0.05);
     }
-    return 0;
 }
 
 std::string window_caption(Display* display, Window window) {
@@ -526,12 +526,27 @@ std::vector<long> long_property(Display* display, Window window, const char* nam
 // The manager has taken over once it names its check window on the root window.
 bool manager_ready(Display* display, double timeout_seconds) {
     const double end = monotonic_seconds() + timeout_seconds;
-    while (monotonic_seconds() < end) {
-        if (long_property(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
-                .size() == 1) {
-            return true;
-        }
-        pause_for(0.1);
+    const Window root = DefaultRootWindow(display);
+    while (long_property(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).size() != 1) {
+        if (monotonic_seconds() >= end) return false;
+        pause_for(0.01);
     }
-    return false;
+    // A manager names its check window before it handles map requests: it manages windows once it
+    // has taken a probe window (WM_STATE on it, and shown), asked for again while it starts.
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
+    const Atom wm_state = XInternAtom(display, "WM_STATE", False);
+    bool managed = false;
+    for (double asked = 0.0; !managed && monotonic_seconds() < end; pause_for(0.01)) {
+        if (monotonic_seconds() >= asked + 1.0) {
+            XMapWindow(display, probe);
+            XSync(display, False);
+            asked = monotonic_seconds();
+        }
+        XWindowAttributes attributes;
+        managed = !long_property(display, probe, "WM_STATE", wm_state).empty() &&
+                  XGetWindowAttributes(display, probe, &attributes) && attributes.map_state == IsViewable;
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return managed;
 }

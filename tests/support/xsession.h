@@ -48,8 +48,9 @@ std::string child_report(const ChildProcess* child);
 long process_rss_kib(pid_t pid);
 int process_fd_count(pid_t pid);
 
-// The top-level window whose _NET_WM_PID is pid, waiting up to timeout_seconds; 0 when none.
-Window find_window_of(Display* display, pid_t pid, double timeout_seconds);
+// The top-level window whose _NET_WM_PID is pid, waiting up to timeout_seconds (looked for at
+// least once); 0 when none. Only a viewable one unless viewable_only is false.
+Window find_window_of(Display* display, pid_t pid, double timeout_seconds, bool viewable_only = true);
 std::string window_caption(Display* display, Window window);  // _NET_WM_NAME, UTF-8
 void window_client_size(Display* display, Window window, int* width, int* height);
 // Presses and releases the key named by keysym, with the modifier keysyms held.
@@ -87,5 +88,6 @@ std::string command_output(const std::string& command);
 Window viewable_child_of_size(Display* display, int width, int height);
 // A window property of 32-bit items (longs to Xlib); type 0: the property's own name as its type.
 std::vector<long> long_property(Display* display, Window window, const char* name, Atom type_wanted);
-// The window manager has taken over once it names its check window on the root window.
+// The window manager has taken over: it names its check window on the root window and manages a
+// probe window.
 bool manager_ready(Display* display, double timeout_seconds);

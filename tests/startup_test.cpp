@@ -1,0 +1,227 @@
+// Both viewers' start-up where a desktop service is slow or half there: a session bus that never
+// answers, a window manager that loses the window's map request or is only starting, and (GDI)
+// no eventfd for its window thread. None may wait without limit: the window shows, or the program
+// says in one line what failed and ends with status 1.
+#include "support/viewer_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+XSession session;
+
+namespace {
+
+struct Program {
+    const char* name;
+    const char* path;
+};
+
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
+const Program PROGRAMS[] = {{"treeview_gl", TREEVIEW_GL_PATH}, {"treeview_gdi", TREEVIEW_GDI_PATH}};
+
+// With a library preloaded the sanitizer's runtime is no longer the first one loaded.
+const char* const SANITIZER_ENV = "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0";
+
+bool viewable(Display* display, Window window) {
+    XWindowAttributes attributes;
+    return window != 0 && XGetWindowAttributes(display, window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+// Waits until the window is viewable; false after timeout_seconds.
+bool shown_within(Display* display, Window window, double timeout_seconds) {
+    for (const double end = monotonic_seconds() + timeout_seconds; monotonic_seconds() < end; pause_for(0.02))
+        if (viewable(display, window)) return true;
+    return false;
+}
+
+// A caption with a frame count: "... FPS: 66".
+bool counts_frames(const std::string& caption) {
+    const size_t at = caption.find("FPS: ");
+    return at != std::string::npos && at + 5 < caption.size() && caption[at + 5] >= '0' &&
+           caption[at + 5] <= '9';
+}
+
+class StartUp : public ViewerWindow, public ::testing::WithParamInterface<Program> {
+protected:
+    const char* program() const override { return GetParam().path; }
+    static std::vector<std::string> viewer_env() {
+        return {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    }
+};
+
+// A socket that accepts connections (the kernel does, into its backlog) and never answers, as a
+// bus daemon that is stopped.
+TEST_P(StartUp, GoesOnWithoutASessionBusThatDoesNotAnswer) {
+    char folder[] = "/tmp/treeview-deaf-bus-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/bus";
+    const int deaf = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(bind(deaf, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(deaf, 16), 0);
+    const double started = monotonic_seconds();
+    ASSERT_TRUE(child_start(&child, program(),
+                            {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                             "DBUS_SESSION_BUS_ADDRESS=unix:path=" + path}));
+    window = find_window_of(session.display, child.pid, 10.0);
+    EXPECT_TRUE(shown_within(session.display, window, started + 10.0 - monotonic_seconds()))
+        << child_report(&child);
+    EXPECT_EQ(
+        child_stderr(&child),
+        std::string(GetParam().name) + ": the D-Bus session bus (unix:path=" + path +
+            ") does not answer within 2 s; going on without it (the screen saver cannot be inhibited)\n");
+    send_key(session.display, window, XK_Escape);
+    expect_exit_status(0);
+    close(deaf);
+    unlink(path.c_str());
+    rmdir(folder);
+}
+
+// The test is the window manager: it loses the window's first map request (as a manager that is
+// only starting can), or every one. The window shows once the map is asked for again; with no
+// map at all the viewer still goes on: its caption counts frames.
+struct Manager {
+    Display* display;
+    int map_requests;
+};
+
+bool become_manager(Manager* manager) {
+    manager->display = XOpenDisplay(session.display_name.c_str());
+    if (manager->display == nullptr) return false;
+    static bool refused = false;
+    refused = false;
+    XSetErrorHandler([](Display*, XErrorEvent*) {
+        refused = true;
+        return 0;
+    });
+    XSelectInput(manager->display, DefaultRootWindow(manager->display), SubstructureRedirectMask);
+    XSync(manager->display, False);
+    // Requests for a window that has just gone (the viewer ending) fail harmlessly from here on.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    return !refused;
+}
+
+// Answers what the manager gets for a while: configure requests as asked, map requests after the
+// first `lost` ones.
+void manage_for(Manager* manager, int lost, double seconds) {
+    for (const double end = monotonic_seconds() + seconds; monotonic_seconds() < end;) {
+        if (XPending(manager->display) == 0) {
+            pause_for(0.005);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(manager->display, &event);
+        if (event.type == MapRequest && ++manager->map_requests > lost) {
+            XMapWindow(manager->display, event.xmaprequest.window);
+        } else if (event.type == ConfigureRequest) {
+            const XConfigureRequestEvent& asked = event.xconfigurerequest;
+            XWindowChanges changes = {asked.x,     asked.y,     asked.width, asked.height, asked.border_width,
+                                      asked.above, asked.detail};
+            XConfigureWindow(manager->display, asked.window, static_cast<unsigned>(asked.value_mask),
+                             &changes);
+        }
+        XFlush(manager->display);
+    }
+}
+
+TEST_P(StartUp, ShowsTheWindowWhenTheManagerLostTheFirstMapRequest) {
+    Manager manager = {};
+    ASSERT_TRUE(become_manager(&manager));
+    const double started = monotonic_seconds();
+    ASSERT_TRUE(child_start(&child, program(), viewer_env()));
+    bool shown = false;
+    while (!shown && monotonic_seconds() < started + 10.0) {
+        manage_for(&manager, 1, 0.05);
+        if (window == 0) window = find_window_of(session.display, child.pid, 0.0, false);
+        shown = viewable(session.display, window);
+    }
+    EXPECT_TRUE(shown) << manager.map_requests << " map requests; " << child_report(&child);
+    if (shown) send_key(session.display, window, XK_Escape);
+    manage_for(&manager, 1, 0.2);
+    XCloseDisplay(manager.display);
+    if (shown) expect_exit_status(0);
+}
+
+TEST_P(StartUp, GoesOnWhenTheManagerNeverMapsTheWindow) {
+    Manager manager = {};
+    ASSERT_TRUE(become_manager(&manager));
+    ASSERT_TRUE(child_start(&child, program(), viewer_env()));
+    // The viewer's statistics reach the caption once its loop runs, past SDL's wait for the map.
+    std::string caption;
+    for (const double end = monotonic_seconds() + 20.0;
+         monotonic_seconds() < end && !counts_frames(caption);) {
+        manage_for(&manager, 1 << 30, 0.1);
+        if (window == 0) window = find_window_of(session.display, child.pid, 0.0, false);
+        if (window != 0) caption = window_caption(session.display, window);
+    }
+    XCloseDisplay(manager.display);
+    EXPECT_TRUE(counts_frames(caption)) << "caption '" << caption << "'; " << manager.map_requests
+                                        << " map requests; " << child_report(&child);
+    EXPECT_FALSE(viewable(session.display, window));
+}
+
+// openbox started on a fresh server, the viewer as soon as the manager names its check window on
+// the root (before it handles map requests): every round's window shows.
+TEST_P(StartUp, ShowsTheWindowWhileTheManagerStarts) {
+    if (!program_on_path("openbox")) GTEST_SKIP() << "openbox is not installed";
+    constexpr int ROUNDS = 10;
+    int shown = 0;
+    std::string reports;
+    for (int round = 0; round < ROUNDS; round++) {
+        XSession own = {};
+        ASSERT_TRUE(xsession_start(&own));
+        ChildProcess manager = {};
+        ChildProcess viewer = {};
+        ASSERT_TRUE(child_start(&manager, "openbox", {"DISPLAY=" + own.display_name}, {"--sm-disable"}));
+        for (const double end = monotonic_seconds() + 20.0;
+             monotonic_seconds() < end &&
+             long_property(own.display, DefaultRootWindow(own.display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+                 .empty();
+             pause_for(0.001)) {
+        }
+        ASSERT_TRUE(child_start(&viewer, program(),
+                                {"DISPLAY=" + own.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                 "DBUS_SESSION_BUS_ADDRESS=disabled:"}));
+        const Window found = find_window_of(own.display, viewer.pid, 10.0);
+        if (shown_within(own.display, found, 10.0)) {
+            shown++;
+        } else {
+            reports += "round " + std::to_string(round) + ": " + child_report(&viewer) + "\n";
+        }
+        child_kill(&viewer);
+        child_kill(&manager);
+        xsession_stop(&own);
+    }
+    EXPECT_EQ(shown, ROUNDS) << reports;
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, StartUp, ::testing::ValuesIn(PROGRAMS),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A GDI window thread without its eventfd would notice copies and the end only once a second.
+TEST(GdiStartUp, SaysSoWhenThereIsNoEventfd) {
+    const std::string text = expect_window_failure(
+        TREEVIEW_GDI_PATH,
+        {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+         "DBUS_SESSION_BUS_ADDRESS=disabled:", "LD_PRELOAD=" NO_EVENTFD_PATH, SANITIZER_ENV});
+    EXPECT_EQ(text,
+              "treeview_gdi: cannot open the window: no eventfd to wake the window's thread: Too many open "
+              "files\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return xsession_test_main(argc, argv); }
