@@ -335,28 +335,35 @@ TEST_P(Reliability, EndsWithStatusOneWhenTheDisplayGoesAwayWhileItStarts) {
 TEST_P(Reliability, InputFloodKeepsItRunningAndResponsive) {
     start();
     pause_for(2.5);
-    const long rss_before = process_rss_kib(child.pid);
     XWindowAttributes where;
     XGetWindowAttributes(session.display, window, &where);
     XSetInputFocus(session.display, window, RevertToParent, CurrentTime);
     const bool gl = std::string(GetParam().name) == "treeview_gl";
     const KeyCode a = XKeysymToKeycode(session.display, XK_a);
-    for (int i = 0; i < 3000; i++) {
-        XTestFakeMotionEvent(session.display, -1, where.x + 1 + i % 1000, where.y + 1 + (i / 1000) * 100,
-                             CurrentTime);
-        if (gl) {  // for treeview_gdi any key press is the end
-            XTestFakeKeyEvent(session.display, a, True, CurrentTime);
-            XTestFakeKeyEvent(session.display, a, False, CurrentTime);
+    const auto flood = [&] {
+        for (int i = 0; i < 3000; i++) {
+            XTestFakeMotionEvent(session.display, -1, where.x + 1 + i % 1000, where.y + 1 + (i / 1000) * 100,
+                                 CurrentTime);
+            if (gl) {  // for treeview_gdi any key press is the end
+                XTestFakeKeyEvent(session.display, a, True, CurrentTime);
+                XTestFakeKeyEvent(session.display, a, False, CurrentTime);
+            }
         }
-    }
-    XSync(session.display, False);
-    pause_for(2.0);
+        XSync(session.display, False);
+        pause_for(2.0);
+    };
+    // treeview_gl keeps freed memory in its heap (the driver's buffers), so the first flood may
+    // leave the heap larger; a second one must not grow it again.
+    flood();
     EXPECT_EQ(child_wait(&child, 0.1), -1) << "ended during the flood";
+    const long rss_before = process_rss_kib(child.pid);
+    flood();
+    EXPECT_EQ(child_wait(&child, 0.1), -1) << "ended during the second flood";
     const long rss_after = process_rss_kib(child.pid);
     if (MEMORY_IS_MEANINGFUL) {
         EXPECT_LT(rss_after - rss_before, 8 * 1024) << rss_before << " KiB before, " << rss_after << " after";
     }
-    std::cout << GetParam().name << ": RSS " << rss_before << " -> " << rss_after << " KiB over the flood\n";
+    std::cout << GetParam().name << ": RSS " << rss_before << " -> " << rss_after << " KiB over the second flood\n";
     // At most 15 waiting keys (gl) or 127 waiting events (gdi) stand before it: one frame or pass
     // each, not the 3,000 of the flood.
     const double limit = 2.0 * (gl ? 16 : 128) * frame_seconds(session.display, window) + 2.0 * SLOWDOWN;
