@@ -460,9 +460,10 @@ TEST_P(Kiosks, WholePictureOrSharpAtScale2ThenEnds) {
         // Alt+Enter: scaled up to the output's height, and back.
         send_click(stage.x.display, stage.output, place.left + place.width / 2, place.top + place.height / 2);
         bool filled = false;
-        for (int attempt = 0; attempt < 3 && !filled; attempt++) {
+        // A press is a toggle: a second one only when the first has had time enough on a busy machine.
+        for (int attempt = 0; attempt < 2 && !filled; attempt++) {
             press("Return", true);
-            for (const double end = monotonic_seconds() + 5.0; monotonic_seconds() < end && !filled; pause_for(0.3)) {
+            for (const double end = monotonic_seconds() + 20.0; monotonic_seconds() < end && !filled; pause_for(0.3)) {
                 screen = screenshot();
                 place = placement_of(screen, viewer());
                 filled = place.found && std::abs(place.height - screen.height) <= 30 && placed_by_the_rule(screen, place);
