@@ -395,7 +395,14 @@ TEST_P(Kiosks, WholePictureOrSharpAtScale2ThenEnds) {
                     bottom = std::max(bottom, y);
                 }
             }
-            if (right - left + 1 >= 2398 && bottom - top + 1 >= 1398) break;
+            // The first frame may still be drawn at the old viewport (a quarter of the drawable):
+            // the trunk at the bottom, in the middle, says the viewport has followed.
+            bool trunk_at_the_bottom = false;
+            for (int y = std::max(0, bottom - 8); y <= bottom && y < screen.height && !trunk_at_the_bottom; y++)
+                for (int x = left + (right - left) / 3; x <= right - (right - left) / 3 && !trunk_at_the_bottom; x++)
+                    trunk_at_the_bottom = screen.rgb[static_cast<size_t>(y) * screen.width + x] == viewer().trunk;
+            if (right - left + 1 >= 2398 && bottom - top + 1 >= 1398 && (&viewer() != &GL || trunk_at_the_bottom))
+                break;
         }
         ASSERT_GT(screen.width, 0) << "no screenshot";
         EXPECT_NEAR(right - left + 1, 2400, 2) << "the picture's width on the output";

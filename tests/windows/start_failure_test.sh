@@ -22,6 +22,9 @@ export DISPLAY=":$(head -n 1 "$dir/display")"
 status=0
 bad() { echo "FAIL: $*"; status=1; }
 line="$name: cannot open an OpenGL window: no OpenGL pixel format"
+# The prefix made before the program runs: windows made while wineboot builds it can fail.
+"$wine" wineboot -i >/dev/null 2>&1 || true
+"$(dirname "$wine")/wineserver" -w 2>/dev/null || wineserver -w 2>/dev/null || true
 
 code=0
 "$wine" "$program" >"$dir/out" 2>"$dir/err" || code=$?
