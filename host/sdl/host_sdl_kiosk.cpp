@@ -14,8 +14,13 @@
 #include "host_sdl.h"
 
 // A state imposed again within this time after the window asked to undo it is the compositor's
-// answer, not a user's new request: kiosks answer within milliseconds.
-constexpr double IMPOSED_AGAIN_SECONDS = 1.0;
+// answer, not a user's new request: kiosks answer within milliseconds, but a compositor starved on a
+// loaded machine has taken over a second. A user who asks for the same state again this soon gets
+// what a kiosk gets: the output's size with the picture fitted.
+constexpr double IMPOSED_AGAIN_SECONDS = 5.0;
+// A maximised state still there this long after the window asked to undo it is imposed too (SDL
+// reports it again only when it came back in between).
+constexpr double KEPT_SECONDS = 1.0;
 
 static struct {
     bool on;                 // the window has taken the output's size
@@ -66,7 +71,7 @@ void host_sdl_kiosk_pass() {
     const Uint32 flags = SDL_GetWindowFlags(host.window);
     const double now = host_seconds();
     const double asked = kiosk.asked_undo_at[KIOSK_MAXIMISED];
-    if ((flags & SDL_WINDOW_MAXIMIZED) && asked != 0 && now - asked > IMPOSED_AGAIN_SECONDS)
+    if ((flags & SDL_WINDOW_MAXIMIZED) && asked != 0 && now - asked > KEPT_SECONDS)
         take_output_size(KIOSK_MAXIMISED);
 }
 
