@@ -465,18 +465,25 @@ TEST_P(Kiosks, WholePictureOrSharpAtScale2ThenEnds) {
     EXPECT_EQ(place.black_inside, 0) << "black inside the picture";
     if (kind() == WESTON_KIOSK && &viewer() == &GL) {
         // Alt+Enter: scaled up to the output's height, and back.
-        send_click(stage.x.display, stage.output, place.left + place.width / 2, place.top + place.height / 2);
+        const Placement at_one_to_one = place;
         bool filled = false;
-        // A press is a toggle: a second one only when the first has had time enough on a busy machine.
-        for (int attempt = 0; attempt < 2 && !filled; attempt++) {
+        // weston hands the window the keyboard once it has given it focus (a click makes sure; a
+        // press right after the click was seen lost on a busy machine). A press is a toggle: another
+        // only when the last has had time enough.
+        for (int attempt = 0; attempt < 3 && !filled; attempt++) {
+            send_click(stage.x.display, stage.output, at_one_to_one.left + at_one_to_one.width / 2,
+                       at_one_to_one.top + at_one_to_one.height / 2);
+            pause_for(1.0);
             press("Return", true);
-            for (const double end = monotonic_seconds() + 20.0; monotonic_seconds() < end && !filled; pause_for(0.3)) {
+            for (const double end = monotonic_seconds() + 15.0; monotonic_seconds() < end && !filled; pause_for(0.3)) {
                 screen = screenshot();
                 place = placement_of(screen, viewer());
                 filled = place.found && std::abs(place.height - screen.height) <= 30 && placed_by_the_rule(screen, place);
             }
         }
-        EXPECT_TRUE(filled) << "Alt+Enter did not scale the picture up to the output";
+        EXPECT_TRUE(filled) << "Alt+Enter did not scale the picture up to the output: picture at (" << place.left
+                            << ", " << place.top << ") " << place.width << " x " << place.height << "; "
+                            << child_report(&stage.viewer_child);
     }
     end_viewer(place.left + place.width / 2, place.top + place.height / 2);
 }
