@@ -346,9 +346,6 @@ protected:
 
 TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
     const Request request = GetParam().request;
-    if (request == Request::FullScreenAndUndo && manager_is("fluxbox") && !gl())
-        GTEST_SKIP() << "known fault: fluxbox restores a place of its own seconds after treeview_gdi "
-                        "has put its window back from full screen (seen in full runs, not alone)";
     const auto larger = [](const Rect& r) { return r.width > 1200 && r.height > 700; };
     const auto smaller = [](const Rect& r) { return r.width < 1200 || r.height < 700; };
     switch (request) {
