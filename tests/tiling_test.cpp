@@ -448,14 +448,15 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
                 EXPECT_TRUE(wait_for([&] { return screen_mode(session.display) == "1200x700"; }, 20.0))
                     << "the display mode is " << screen_mode(session.display);
             }
+            Rect client = {};
             EXPECT_TRUE(wait_for(
                 [&] {
-                    Rect client = {};
                     client_rect(&client);
                     return client.x == 0 && client.y == 0 && client.width == width && client.height == height;
                 },
                 20.0))
-                << "not full screen";
+                << "not full screen: " << client.width << "x" << client.height << " at " << client.x << ","
+                << client.y;
             expect_picture_fitted(true, "full screen");
             if (xorg && !window_mode) {
                 EXPECT_EQ(screen_mode(session.display), "1920x1080") << "the display mode changed";
