@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
 
 #include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,25 +17,9 @@
 
 namespace {
 
-// The size the first active CRTC shows: the display mode.
-std::string current_mode(Display* display) {
-    std::string mode = "none";
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
-    if (resources == nullptr) return mode;
-    for (int i = 0; i < resources->ncrtc && mode == "none"; i++) {
-        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
-        if (crtc != nullptr && crtc->mode != None) {
-            mode = std::to_string(crtc->width) + "x" + std::to_string(crtc->height);
-        }
-        if (crtc != nullptr) XRRFreeCrtcInfo(crtc);
-    }
-    XRRFreeScreenResources(resources);
-    return mode;
-}
-
 bool mode_becomes(Display* display, const std::string& wanted, double timeout_seconds) {
     const double end = monotonic_seconds() + timeout_seconds;
-    while (current_mode(display) != wanted) {
+    while (screen_mode(display) != wanted) {
         if (monotonic_seconds() > end) return false;
         pause_for(0.1);
     }
@@ -81,7 +64,7 @@ protected:
             GTEST_SKIP() << wm.command[0] << " is not installed";
         std::string why;
         if (!xsession_start_with_modes(&session, &why)) GTEST_SKIP() << why;
-        ASSERT_EQ(current_mode(session.display), "1920x1080");
+        ASSERT_EQ(screen_mode(session.display), "1920x1080");
         if (!wm.command.empty()) {
             const std::vector<std::string> args(wm.command.begin() + 1, wm.command.end());
             ASSERT_TRUE(child_start(&manager, wm.command[0], {"DISPLAY=" + session.display_name}, args));
@@ -109,11 +92,11 @@ TEST_P(SwitchTwice, ModeChangesAndTheWindowComesBackWhereItWas) {
     if (IsSkipped() || HasFatalFailure()) return;
     const ClientPlace before = client_place(session.display, window);
     alt_enter();
-    ASSERT_TRUE(mode_becomes(session.display, "1200x700", 10.0)) << current_mode(session.display);
+    ASSERT_TRUE(mode_becomes(session.display, "1200x700", 10.0)) << screen_mode(session.display);
     pause_for(1.0);
     EXPECT_EQ(client_place(session.display, window), (ClientPlace{0, 0})) << "full screen, not at the origin";
     alt_enter();
-    ASSERT_TRUE(mode_becomes(session.display, "1920x1080", 10.0)) << current_mode(session.display);
+    ASSERT_TRUE(mode_becomes(session.display, "1920x1080", 10.0)) << screen_mode(session.display);
     pause_for(1.0);
     const ClientPlace after = client_place(session.display, window);
     EXPECT_EQ(after, before) << "came back at " << after.x << "," << after.y << ", was at " << before.x << ","
@@ -133,14 +116,14 @@ protected:
     // Full screen through Alt+Enter, then the signal: the mode goes back, the process ends by it.
     void expect_mode_back_then_signal() {
         alt_enter();
-        ASSERT_TRUE(mode_becomes(session.display, "1200x700", 10.0)) << current_mode(session.display);
+        ASSERT_TRUE(mode_becomes(session.display, "1200x700", 10.0)) << screen_mode(session.display);
         pause_for(0.5);
         ASSERT_EQ(kill(viewer.pid, GetParam()), 0);
         const int status = child_wait(&viewer, 20.0);
         ASSERT_NE(status, -1) << "still running after the signal";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam())
             << "status " << status << ": " << child_report(&viewer);
-        EXPECT_EQ(current_mode(session.display), "1920x1080") << "the mode stayed changed";
+        EXPECT_EQ(screen_mode(session.display), "1920x1080") << "the mode stayed changed";
     }
 };
 
@@ -169,13 +152,13 @@ TEST_F(FullScreen, EscapePutsTheModeBackAndEndsWithStatusZero) {
     start(NO_MANAGER);
     if (IsSkipped() || HasFatalFailure()) return;
     alt_enter();
-    ASSERT_TRUE(mode_becomes(session.display, "1200x700", 10.0)) << current_mode(session.display);
+    ASSERT_TRUE(mode_becomes(session.display, "1200x700", 10.0)) << screen_mode(session.display);
     pause_for(0.5);
     send_key(session.display, window, XK_Escape);
     const int status = child_wait(&viewer, 20.0);
     ASSERT_NE(status, -1) << "still running after Escape";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << child_stderr(&viewer);
-    EXPECT_EQ(current_mode(session.display), "1920x1080") << "the mode stayed changed";
+    EXPECT_EQ(screen_mode(session.display), "1920x1080") << "the mode stayed changed";
 }
 
 }  // namespace

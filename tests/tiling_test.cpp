@@ -1,6 +1,7 @@
 // Both viewers under the sizes tiling and other managers impose (i3, herbstluftwm, xmonad, fluxbox,
 // icewm, openbox on a 1920 x 1080 Xvfb), and treeview_gl's full screen on a display without a 1200 x 700
-// mode: a table of desktop x viewer x request. Each row checks where the window is and its size, and that the
+// mode (Xvfb, Xorg's dummy driver) and with one (the dummy driver given its modeline): a table of
+// desktop x viewer x request x server. Each row checks where the window is and its size, and that the
 // whole picture is where the rule puts it: centred, 1:1 where it fits, scaled down (or, full screen, up) with
 // its aspect kept, the rest of the window one plain colour, nothing stale. The picture's reference is the
 // viewer's own 1200 x 700 window before the request: the trunk square (the same in every frame: treeview_gl
@@ -24,11 +25,14 @@
 namespace {
 
 enum class Request { FullScreenAndUndo, TileAlone, TileBeside, ASize, AltEnter };
+// The X server: Xvfb (its one mode), or Xorg's dummy driver with or without a 1200 x 700 mode.
+enum class Server { Xvfb, XorgWindowMode, XorgNoWindowMode };
 
 struct Row {
-    const char* desktop;  // "none": a bare Xvfb
+    const char* desktop;  // "none": a bare X server
     const char* viewer;
     Request request;
+    Server server = Server::Xvfb;
 };
 
 const char* request_name(Request request) {
@@ -71,10 +75,23 @@ const Row ROWS[] = {
     {"icewm", "treeview_gdi", Request::ASize},
     {"none", "treeview_gl", Request::AltEnter},
     {"i3", "treeview_gl", Request::AltEnter},
+    {"none", "treeview_gl", Request::AltEnter, Server::XorgWindowMode},
+    {"none", "treeview_gl", Request::AltEnter, Server::XorgNoWindowMode},
+    {"i3", "treeview_gl", Request::AltEnter, Server::XorgWindowMode},
+    {"i3", "treeview_gl", Request::AltEnter, Server::XorgNoWindowMode},
 };
 
+const char* server_suffix(Server server) {
+    switch (server) {
+        case Server::Xvfb: return "";
+        case Server::XorgWindowMode: return "_on_xorg_with_its_mode";
+        case Server::XorgNoWindowMode: return "_on_xorg_without_its_mode";
+    }
+    return "";
+}
+
 void PrintTo(const Row& row, std::ostream* out) {
-    *out << row.desktop << "/" << row.viewer << "/" << request_name(row.request);
+    *out << row.desktop << "/" << row.viewer << "/" << request_name(row.request) << server_suffix(row.server);
 }
 
 struct Rect {
@@ -146,7 +163,16 @@ protected:
                                            std::string("wmctrl"), std::string("xmessage")}) {
             if (!program_on_path(program)) GTEST_SKIP() << program << " is not installed";
         }
-        ASSERT_TRUE(xsession_start(&session));
+        if (GetParam().server == Server::Xvfb) {
+            ASSERT_TRUE(xsession_start(&session));
+        } else {
+            std::string why;
+            if (!xorg_dummy_available(&why)) GTEST_SKIP() << why;
+            ASSERT_TRUE(
+                xsession_start_with_modes(&session, &why, GetParam().server == Server::XorgWindowMode))
+                << why;
+            ASSERT_EQ(screen_mode(session.display), "1920x1080");
+        }
         if (!command.empty()) {
             const std::vector<std::string> args(command.begin() + 1, command.end());
             ASSERT_TRUE(child_start(&manager, command[0], {"DISPLAY=" + session.display_name}, args));
@@ -346,9 +372,6 @@ protected:
 
 TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
     const Request request = GetParam().request;
-    if (request == Request::FullScreenAndUndo && manager_is("fluxbox") && !gl())
-        GTEST_SKIP() << "known fault: fluxbox restores a place of its own seconds after treeview_gdi "
-                        "has put its window back from full screen (seen in full runs, not alone)";
     const auto larger = [](const Rect& r) { return r.width > 1200 && r.height > 700; };
     const auto smaller = [](const Rect& r) { return r.width < 1200 || r.height < 700; };
     switch (request) {
@@ -413,19 +436,39 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
             }
             expect_back_in_place("after a size request");
             break;
-        case Request::AltEnter:
+        case Request::AltEnter: {
+            // With a 1200 x 700 mode the display shows it and the window fills it; without one
+            // the output keeps its own mode, covered by the window, the picture scaled up to fit.
+            const bool window_mode = GetParam().server == Server::XorgWindowMode;
+            const bool xorg = GetParam().server != Server::Xvfb;
+            const int width = window_mode ? 1200 : 1920;
+            const int height = window_mode ? 700 : 1080;
             alt_enter();
-            EXPECT_TRUE(wait_for([&] { return size_is(1920, 1080); }, 20.0)) << "not full screen";
-            {
-                Rect client = {};
-                client_rect(&client);
-                EXPECT_EQ(client.x, 0);
-                EXPECT_EQ(client.y, 0);
+            if (window_mode) {
+                EXPECT_TRUE(wait_for([&] { return screen_mode(session.display) == "1200x700"; }, 20.0))
+                    << "the display mode is " << screen_mode(session.display);
             }
+            Rect client = {};
+            EXPECT_TRUE(wait_for(
+                [&] {
+                    client_rect(&client);
+                    return client.x == 0 && client.y == 0 && client.width == width && client.height == height;
+                },
+                20.0))
+                << "not full screen: " << client.width << "x" << client.height << " at " << client.x << ","
+                << client.y;
             expect_picture_fitted(true, "full screen");
+            if (xorg && !window_mode) {
+                EXPECT_EQ(screen_mode(session.display), "1920x1080") << "the display mode changed";
+            }
             alt_enter();
+            if (xorg) {
+                EXPECT_TRUE(wait_for([&] { return screen_mode(session.display) == "1920x1080"; }, 20.0))
+                    << "the display mode stayed " << screen_mode(session.display);
+            }
             expect_back_in_place("after Alt+Enter again");
             break;
+        }
     }
     EXPECT_EQ(child_wait(&viewer, 0.0), -1) << child_report(&viewer);
 }
@@ -433,7 +476,7 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
 INSTANTIATE_TEST_SUITE_P(Desktops, Tiling, ::testing::ValuesIn(ROWS),
                          [](const ::testing::TestParamInfo<Row>& info) {
                              return std::string(info.param.desktop) + "_" + info.param.viewer + "_" +
-                                    request_name(info.param.request);
+                                    request_name(info.param.request) + server_suffix(info.param.server);
                          });
 
 }  // namespace

@@ -142,6 +142,12 @@ void host_sdl_pin_shown_window(SDL_Window* window) {
 // ends (the managers that restore it themselves get the same place once more) and when a size the
 // manager forced has been undone. A switch that follows a size the manager forced keeps the place
 // from before.
+// A manager changing a state redecorates and moves the window before its _NET_WM_STATE says so
+// (fluxbox's full screen: the frame's extents 0, then the frame at the corner, then the state), so
+// a move seen meanwhile, on a busy machine, looks like the user's: the place keeps the extents it
+// was measured under, and a move under others is the manager's. (fluxbox drops its full screen on
+// the host's request and restores its own geometry, the same place, before the window has its
+// size again: the host's move back comes after it, and meets no later restore.)
 static struct {
     bool known;
     bool restore;  // full screen through the host's switch: put it back after
@@ -149,19 +155,24 @@ static struct {
     bool resized;  // the manager forced a size: put it back once the window has its own size again
     int x;
     int y;
-    Uint64 settling_until;  // put back after a forced size: a move meanwhile is the manager's late own
+    bool extents_named;  // the manager had named the frame's extents when the place was taken
+    long extents[4];
 } windowed_place;
 
-// Managers restore a geometry of their own as they drop a forced state, at times after the host
-// has put the window back: for a while after that the host's place wins.
-constexpr Uint64 SETTLING_MS = 2000;
-
 static void move_frame(Display* display, Window x_window, int x, int y);
-static void frame_extents(Display* display, Window x_window, long extents[4], int tries);
+static bool frame_extents(Display* display, Window x_window, long extents[4], int tries);
+
+// The place and the extents it is measured under.
+static void take_place(int x, int y, bool named, const long extents[4]) {
+    windowed_place.known = true;
+    windowed_place.x = x;
+    windowed_place.y = y;
+    windowed_place.extents_named = named;
+    std::memcpy(windowed_place.extents, extents, sizeof windowed_place.extents);
+}
 
 static void move_back(Display* display, Window x_window) {
     move_frame(display, x_window, windowed_place.x, windowed_place.y);
-    windowed_place.settling_until = SDL_GetTicks64() + SETTLING_MS;
 }
 
 // Whether the manager holds the window full screen or maximised (its _NET_WM_STATE says so).
@@ -331,16 +342,13 @@ void host_sdl_window_moved() {
         !XTranslateCoordinates(display, x_window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
         return;
     long extents[4];
-    frame_extents(display, x_window, extents, 1);
-    x -= static_cast<int>(extents[0]);
-    y -= static_cast<int>(extents[2]);
-    if (SDL_GetTicks64() < windowed_place.settling_until) {
-        if (x != windowed_place.x || y != windowed_place.y)
-            move_frame(display, x_window, windowed_place.x, windowed_place.y);
+    const bool named = frame_extents(display, x_window, extents, 1);
+    // Redecorated since the place was taken: the manager is changing a state (naming the extents
+    // for the first time after the map aside).
+    if (windowed_place.extents_named &&
+        (!named || std::memcmp(extents, windowed_place.extents, sizeof extents) != 0))
         return;
-    }
-    windowed_place.x = x;
-    windowed_place.y = y;
+    take_place(x - static_cast<int>(extents[0]), y - static_cast<int>(extents[2]), named, extents);
 }
 
 // X11: the manager changed the window's _NET_WM_STATE, which SDL reports no event for. A full-screen
@@ -375,13 +383,14 @@ void host_sdl_manager_maximised() {
 
 // The frame's extents (left, right, top, bottom) as the manager names them once it has framed the
 // window, moments after mapping; read from the server (SDL's copy follows only its events), all 0
-// where nobody frames it.
-static void frame_extents(Display* display, Window x_window, long extents[4], int tries) {
+// where nobody frames it; whether the manager named them.
+static bool frame_extents(Display* display, Window x_window, long extents[4], int tries) {
     for (int i = 0; i < tries; i++) {
-        if (read_property(display, x_window, "_NET_FRAME_EXTENTS", XA_CARDINAL, extents, 4) == 4) return;
+        if (read_property(display, x_window, "_NET_FRAME_EXTENTS", XA_CARDINAL, extents, 4) == 4) return true;
         SDL_Delay(3);
     }
     extents[0] = extents[1] = extents[2] = extents[3] = 0;
+    return false;
 }
 
 // The window is placed with Xlib, not SDL_SetWindowPosition, which takes the client area's corner
@@ -405,10 +414,8 @@ void host_sdl_keep_windowed_place(SDL_Window* window) {
     if (!windowed_place.forced &&
         XTranslateCoordinates(display, x_window, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
         long extents[4];
-        frame_extents(display, x_window, extents, 1);
-        windowed_place.known = true;
-        windowed_place.x = x - static_cast<int>(extents[0]);
-        windowed_place.y = y - static_cast<int>(extents[2]);
+        const bool named = frame_extents(display, x_window, extents, 1);
+        take_place(x - static_cast<int>(extents[0]), y - static_cast<int>(extents[2]), named, extents);
     }
     windowed_place.restore = windowed_place.known;
 }
@@ -439,7 +446,7 @@ void host_sdl_centre_frame(SDL_Window* window) {
     Window x_window = 0;
     if (!x11_window(window, &display_x, &x_window) || !window_manager_running(display_x)) return;
     long extents[4];
-    frame_extents(display_x, x_window, extents, 100);
+    const bool named = frame_extents(display_x, x_window, extents, 100);
     const int left = static_cast<int>(extents[0]);
     const int right = static_cast<int>(extents[1]);
     const int top = static_cast<int>(extents[2]);
@@ -454,7 +461,5 @@ void host_sdl_centre_frame(SDL_Window* window) {
     if (x < usable.x) x = usable.x;  // larger than the screen: its top left corner stays on it
     if (y < usable.y) y = usable.y;
     move_frame(display_x, x_window, x, y);
-    windowed_place.known = true;
-    windowed_place.x = x;
-    windowed_place.y = y;
+    take_place(x, y, named, extents);
 }

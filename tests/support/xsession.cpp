@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -98,9 +99,10 @@ bool xsession_start(XSession* session, const std::vector<std::string>& extra_arg
     return start_server(session, args);
 }
 
-// The dummy driver's output lists the config's modes; the server takes no input devices (XTest
-// still works) and shares the active virtual terminal instead of switching to one.
-static const char DUMMY_CONFIG[] = R"(Section "ServerFlags"
+// The dummy driver's output lists the config's modes (with the window's own, when given: its
+// modeline, then the monitor's end and the screen's with or without it); the server takes no input
+// devices (XTest still works) and shares the active virtual terminal instead of switching to one.
+static const char DUMMY_CONFIG_HEAD[] = R"(Section "ServerFlags"
     Option "AutoAddDevices" "false"
     Option "AutoEnableDevices" "false"
     Option "DontVTSwitch" "true"
@@ -114,8 +116,10 @@ Section "Monitor"
     Identifier "monitor"
     HorizSync 5.0-1000.0
     VertRefresh 5.0-200.0
-    Modeline "1200x700" 68.0 1200 1264 1384 1568 700 703 713 727 -hsync +vsync
-EndSection
+)";
+static const char DUMMY_WINDOW_MODELINE[] =
+    "    Modeline \"1200x700\" 68.0 1200 1264 1384 1568 700 703 713 727 -hsync +vsync\n";
+static const char DUMMY_CONFIG_SCREEN[] = R"(EndSection
 Section "Screen"
     Identifier "screen"
     Device "dummy"
@@ -123,13 +127,13 @@ Section "Screen"
     DefaultDepth 24
     SubSection "Display"
         Depth 24
-        Modes "1920x1080" "1200x700"
+        Modes "1920x1080"%s
         Virtual 1920 1080
     EndSubSection
 EndSection
 )";
 
-bool xsession_start_with_modes(XSession* session, std::string* why) {
+bool xorg_dummy_available(std::string* why) {
     if (geteuid() != 0) {
         *why = "Xorg with the dummy driver needs root here";
         return false;
@@ -139,6 +143,11 @@ bool xsession_start_with_modes(XSession* session, std::string* why) {
         *why = "Xorg or its dummy driver is not installed (xserver-xorg-core, xserver-xorg-video-dummy)";
         return false;
     }
+    return true;
+}
+
+bool xsession_start_with_modes(XSession* session, std::string* why, bool window_mode) {
+    if (!xorg_dummy_available(why)) return false;
     std::string folder = temporary_folder() + "/treeview_xorg_XXXXXX";
     if (mkdtemp(folder.data()) == nullptr) {
         *why = "no scratch folder";
@@ -148,7 +157,9 @@ bool xsession_start_with_modes(XSession* session, std::string* why) {
     const std::string config = session->scratch_dir + "/dummy.conf";
     const std::string config_dir = session->scratch_dir + "/conf.d";
     mkdir(config_dir.c_str(), 0700);
-    std::ofstream(config) << DUMMY_CONFIG;
+    char screen[sizeof DUMMY_CONFIG_SCREEN + 16];
+    std::snprintf(screen, sizeof screen, DUMMY_CONFIG_SCREEN, window_mode ? " \"1200x700\"" : "");
+    std::ofstream(config) << DUMMY_CONFIG_HEAD << (window_mode ? DUMMY_WINDOW_MODELINE : "") << screen;
     if (!start_server(session, {"Xorg", "-config", config, "-configdir", config_dir, "-logfile",
                                 session->scratch_dir + "/Xorg.log", "-nolisten", "tcp", "-noreset",
                                 "-sharevts", "-novtswitch"})) {
@@ -161,6 +172,21 @@ bool xsession_start_with_modes(XSession* session, std::string* why) {
         return false;
     }
     return true;
+}
+
+std::string screen_mode(Display* display) {
+    std::string mode = "none";
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (resources == nullptr) return mode;
+    for (int i = 0; i < resources->ncrtc && mode == "none"; i++) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+        if (crtc != nullptr && crtc->mode != None) {
+            mode = std::to_string(crtc->width) + "x" + std::to_string(crtc->height);
+        }
+        if (crtc != nullptr) XRRFreeCrtcInfo(crtc);
+    }
+    XRRFreeScreenResources(resources);
+    return mode;
 }
 
 void xsession_stop(XSession* session) {

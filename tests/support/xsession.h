@@ -20,9 +20,14 @@ struct XSession {
 // otherwise); false with a message on stderr on failure.
 bool xsession_start(XSession* session, const std::vector<std::string>& extra_args = {}, int depth = 24);
 // Xorg with its dummy video driver instead: a 1920 x 1080 output whose modes include 1200 x 700, so
-// a program can switch the display mode (Xvfb offers only its own). Needs root and Xorg's dummy
-// driver; false with the reason in *why otherwise.
-bool xsession_start_with_modes(XSession* session, std::string* why);
+// a program can switch the display mode (Xvfb offers only its own), or, without window_mode, only
+// the driver's standard modes (none of them 1200 x 700). Needs root and Xorg's dummy driver; false
+// with the reason in *why otherwise.
+bool xsession_start_with_modes(XSession* session, std::string* why, bool window_mode = true);
+// Whether this process can start Xorg with the dummy driver (root, both installed); the reason if not.
+bool xorg_dummy_available(std::string* why);
+// The size the first active CRTC shows ("1920x1080"): the display mode; "none" without one.
+std::string screen_mode(Display* display);
 void xsession_stop(XSession* session);
 // Where DISPLAY is unset: starts a private server, points DISPLAY at it and stops it at exit (after
 // anything the program closes on its way out). False with a message when it cannot start.
