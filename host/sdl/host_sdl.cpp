@@ -311,20 +311,22 @@ static void stop_watching_wayland() { wayland.watching.store(false); }
 // Mesa's software GLX (22.3) takes the reply to its MIT-SHM query as it starts on a display without
 // looking whether there is one: when the server ends just then, the reply is null and the driver
 // faults, and Xlib never hears of it. While the window opens, a fault with a broken X connection
-// is that: the display went away. Any other fault stays what it is: the handler there was before
-// is put back, and the faulting instruction runs again under it.
+// is that: the display went away. On Wayland the same holds for the whole run: a start the
+// compositor cut short faulted (SDL 2.26, Mesa 22.3), and Mesa 25's EGL (Debian 13) faults in the
+// buffer swap on the broken connection when the swap comes before the watching thread. Any other fault stays what it is: the handler there was before is put back, and the
+// faulting instruction runs again under it.
 static struct sigaction fault_action_before = {};
 static bool catching_faults = false;
 
-static void fault_while_opening(int) {
+static void fault_with_display_gone(int) {
     if (x_connection_broken() || closed_by_peer(wayland_connection())) say_display_lost();
     sigaction(SIGSEGV, &fault_action_before, nullptr);
 }
 
-static void catch_faults_while_opening() {
+static void catch_faults_of_a_lost_display() {
     if (catching_faults) return;
     struct sigaction ours = {};
-    ours.sa_handler = fault_while_opening;
+    ours.sa_handler = fault_with_display_gone;
     sigemptyset(&ours.sa_mask);
     if (sigaction(SIGSEGV, &ours, &fault_action_before) == 0) catching_faults = true;
 }
@@ -377,14 +379,14 @@ bool host_sdl_start_video(char* why, size_t why_size) {
     if (user_named ? SDL_strcasecmp(named, "x11") == 0 : have_x11) {
         prepare_lost_line(display);
         XSetIOErrorHandler(display_lost);
-        catch_faults_while_opening();
+        catch_faults_of_a_lost_display();
     }
     const char* wayland_name = have_wayland ? wayland : "wayland-0";  // libwayland's default
     const bool on_wayland = user_named ? SDL_strcasecmp(named, "wayland") == 0 : !have_x11;
     if (on_wayland) {
         prepare_lost_line(wayland_name);
         prepare_wayland_watch(wayland_name);
-        catch_faults_while_opening();
+        catch_faults_of_a_lost_display();
     }
     host_sdl_check_buses();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -467,7 +469,7 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
     const bool opened = gl ? (host.video_up || host_sdl_start_video(why, sizeof why)) &&
                                  host_sdl_open_gl_window(width, height, why, sizeof why)
                            : host_sdl_open_gdi_window(width, height, why, sizeof why);
-    stop_catching_faults();
+    if (!wayland.watching.load()) stop_catching_faults();
     if (!opened) {
         host_sdl_fail_line(what, why);
         return 1;
