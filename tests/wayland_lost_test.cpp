@@ -42,7 +42,8 @@ struct Case {
     const Viewer* viewer;
 };
 
-const Case CASES[] = {{"weston", WESTON, &GL}, {"weston", WESTON, &GDI}, {"sway", SWAY, &GL}, {"sway", SWAY, &GDI}};
+const Case CASES[] = {
+    {"weston", WESTON, &GL}, {"weston", WESTON, &GDI}, {"sway", SWAY, &GL}, {"sway", SWAY, &GDI}};
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.compositor << "/" << c.viewer->name; }
 
@@ -90,19 +91,25 @@ protected:
     const Viewer& shown() const { return *GetParam().viewer; }
 
     void SetUp() override {
-        const std::vector<std::string> programs = GetParam().kind == WESTON
-                                                      ? std::vector<std::string>{"weston", "weston-screenshooter"}
-                                                      : std::vector<std::string>{"sway", "grim"};
+        const std::vector<std::string> programs =
+            GetParam().kind == WESTON ? std::vector<std::string>{"weston", "weston-screenshooter"}
+                                      : std::vector<std::string>{"sway", "grim"};
         for (const std::string& program : programs)
             if (!program_on_path(program)) GTEST_SKIP() << program << " is not installed";
         if (GetParam().kind == SWAY && geteuid() == 0) {
             if (!program_on_path("setpriv")) GTEST_SKIP() << "setpriv is not installed";
-            const std::string make_user = std::string("id -u ") + USER + " >/dev/null 2>&1 || useradd --system " +
+            const std::string make_user = std::string("id -u ") + USER +
+                                          " >/dev/null 2>&1 || useradd --system " +
                                           "--no-create-home --shell /usr/sbin/nologin " + USER;
             const passwd* user = std::system(make_user.c_str()) == 0 ? getpwnam(USER) : nullptr;
-            if (user == nullptr) GTEST_SKIP() << "sway refuses root, and the user " << USER << " could not be made";
-            as_user = {"--reuid=" + std::to_string(user->pw_uid), "--regid=" + std::to_string(user->pw_gid),
-                       "--clear-groups", "--pdeathsig", "KILL", "--"};
+            if (user == nullptr)
+                GTEST_SKIP() << "sway refuses root, and the user " << USER << " could not be made";
+            as_user = {"--reuid=" + std::to_string(user->pw_uid),
+                       "--regid=" + std::to_string(user->pw_gid),
+                       "--clear-groups",
+                       "--pdeathsig",
+                       "KILL",
+                       "--"};
         }
     }
     void TearDown() override {
@@ -117,10 +124,11 @@ protected:
         if (GetParam().kind == WESTON) {
             ASSERT_TRUE(xsession_start(&x));
             socket = "treeview-lost";
-            ASSERT_TRUE(child_start(&compositor, "weston",
-                                    {"DISPLAY=" + x.display_name, "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY"},
-                                    {"--backend=x11-backend.so", "--socket=" + socket, "--width=1600",
-                                     "--height=900", "--use-pixman", "--debug"}));
+            ASSERT_TRUE(
+                child_start(&compositor, "weston",
+                            {"DISPLAY=" + x.display_name, "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY"},
+                            {"--backend=x11-backend.so", "--socket=" + socket, "--width=1600", "--height=900",
+                             "--use-pixman", "--debug"}));
             struct stat info;
             for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end; pause_for(0.1)) {
                 ASSERT_EQ(child_wait(&compositor, 0.0), -1) << "weston ended: " << child_report(&compositor);
@@ -139,11 +147,11 @@ protected:
         std::vector<std::string> args = as_user;  // setpriv's, then sway itself
         if (!as_user.empty()) args.push_back("sway");
         args.insert(args.end(), {"-c", config});
-        ASSERT_TRUE(child_start(&compositor, as_user.empty() ? "sway" : "setpriv",
-                                {"XDG_RUNTIME_DIR=" + runtime, "HOME=" + runtime, "WLR_BACKENDS=headless",
-                                 "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "DISPLAY", "WAYLAND_DISPLAY",
-                                 "SWAYSOCK"},
-                                args));
+        ASSERT_TRUE(child_start(
+            &compositor, as_user.empty() ? "sway" : "setpriv",
+            {"XDG_RUNTIME_DIR=" + runtime, "HOME=" + runtime, "WLR_BACKENDS=headless",
+             "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK"},
+            args));
         for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end; pause_for(0.1)) {
             ASSERT_EQ(child_wait(&compositor, 0.0), -1) << "sway ended: " << child_report(&compositor);
             socket = file_starting(runtime, "wayland-");
@@ -175,14 +183,16 @@ protected:
     RgbImage screenshot() {
         const std::string path = runtime + "/shot.png";
         unlink(path.c_str());
-        const std::string env = "XDG_RUNTIME_DIR=" + shell_word(runtime) + " WAYLAND_DISPLAY=" + shell_word(socket);
+        const std::string env =
+            "XDG_RUNTIME_DIR=" + shell_word(runtime) + " WAYLAND_DISPLAY=" + shell_word(socket);
         RgbImage image = {};
         if (GetParam().kind == WESTON) {
             // weston-screenshooter writes its picture into its working folder, under a name of its own.
             const std::string shots = runtime + "/shots";
             std::error_code ignored;
             std::filesystem::create_directory(shots, ignored);
-            const std::string command = "cd " + shell_word(shots) + " && " + env + " weston-screenshooter >/dev/null 2>&1";
+            const std::string command =
+                "cd " + shell_word(shots) + " && " + env + " weston-screenshooter >/dev/null 2>&1";
             if (std::system(command.c_str()) == 0) {
                 for (const auto& shot : std::filesystem::directory_iterator(shots, ignored))
                     if (shot.path().extension() == ".png") read_png(shot.path().string(), &image);
@@ -190,7 +200,8 @@ protected:
             std::filesystem::remove_all(shots, ignored);
             return image;
         }
-        if (std::system((env + " grim " + shell_word(path) + " 2>/dev/null").c_str()) == 0) read_png(path, &image);
+        if (std::system((env + " grim " + shell_word(path) + " 2>/dev/null").c_str()) == 0)
+            read_png(path, &image);
         return image;
     }
 
@@ -198,9 +209,10 @@ protected:
     // (or, where `may_not_open`, with its "cannot open" line), which is its only line.
     void expect_lost_line(int status, bool may_not_open) {
         const std::string text = child_stderr(&viewer);
-        ASSERT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
-                                                               : "status " + std::to_string(status))
-                                       << ": " << text;
+        ASSERT_TRUE(WIFEXITED(status))
+            << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                    : "status " + std::to_string(status))
+            << ": " << text;
         EXPECT_EQ(WEXITSTATUS(status), 1) << text;
         // Lines before it may be libdecor's (its plugin gives up on a compositor gone meanwhile).
         const size_t last_start = text.size() < 2 ? 0 : text.rfind('\n', text.size() - 2) + 1;
@@ -256,7 +268,8 @@ TEST_P(WaylandLost, EndsWithStatusOneWhenTheCompositorGoesAwayWhileItStarts) {
         pause_for(delay_ms * 0.001);
         child_kill(&compositor);
         const int status = child_wait(&viewer, 30.0);
-        ASSERT_NE(status, -1) << "still running 30 s after the compositor went away: " << child_report(&viewer);
+        ASSERT_NE(status, -1) << "still running 30 s after the compositor went away: "
+                              << child_report(&viewer);
         expect_lost_line(status, true);
         if (HasFatalFailure()) return;
         child_kill(&viewer);

@@ -5,8 +5,8 @@
 //
 // Platform: Linux (and other SDL2 desktops) on X11, or Wayland where SDL offers it; the display is
 // chosen deliberately, never SDL's invisible offscreen driver. Depends on SDL2, Xlib (only to
-// notice a lost X display at once), libwayland-client's socket rules (to find the compositor's
-// connection) and the shared input code (host_input.cpp).
+// notice a lost X display at once; the compositor's connection is found by libwayland-client's
+// own rules) and the shared input code (host_input.cpp).
 // Limits: one window per process; a refused display mode leaves the window as it was; the GDI
 // mode's surface is the window's own SDL surface, updated by the window thread only.
 #include "host_sdl.h"
@@ -240,11 +240,11 @@ static bool x_connection_broken() {
 
 static struct {
     char path[sizeof(sockaddr_un::sun_path)];  // the compositor's socket
-    dev_t device;                             // its file, while it existed at the start
+    dev_t device;                              // its file, while it existed at the start
     ino_t inode;
     bool has_file;
-    int given_fd;                  // WAYLAND_SOCKET's descriptor, or -1
-    std::atomic<bool> watching;    // off before SDL closes its connection
+    int given_fd;                // WAYLAND_SOCKET's descriptor, or -1
+    std::atomic<bool> watching;  // off before SDL closes its connection
 } wayland = {{}, 0, 0, false, -1, {false}};
 
 // Before SDL's video starts, which takes WAYLAND_SOCKET out of the environment.
@@ -311,10 +311,11 @@ static void stop_watching_wayland() { wayland.watching.store(false); }
 // Mesa's software GLX (22.3) takes the reply to its MIT-SHM query as it starts on a display without
 // looking whether there is one: when the server ends just then, the reply is null and the driver
 // faults, and Xlib never hears of it. While the window opens, a fault with a broken X connection
-// is that: the display went away. On Wayland the same holds for the whole run: a start the
-// compositor cut short faulted (SDL 2.26, Mesa 22.3), and Mesa 25's EGL (Debian 13) faults in the
-// buffer swap on the broken connection when the swap comes before the watching thread. Any other fault stays what it is: the handler there was before is put back, and the
-// faulting instruction runs again under it.
+// is that: the display went away. On Wayland the same holds for the whole run: starts the
+// compositor cut short faulted (SDL 2.26), and Mesa 25's EGL (Debian 13) faults in the buffer swap
+// on the broken connection when the swap comes before the watching thread. Any other fault stays
+// what it is: the handler there was before is put back, and the faulting instruction runs again
+// under it.
 static struct sigaction fault_action_before = {};
 static bool catching_faults = false;
 
