@@ -98,10 +98,11 @@ protected:
             if (!program_on_path(program)) GTEST_SKIP() << program << " is not installed";
         if (GetParam().kind == SWAY && geteuid() == 0) {
             if (!program_on_path("setpriv")) GTEST_SKIP() << "setpriv is not installed";
-            const std::string make_user = std::string("id -u ") + USER +
-                                          " >/dev/null 2>&1 || useradd --system " +
-                                          "--no-create-home --shell /usr/sbin/nologin " + USER;
-            const passwd* user = std::system(make_user.c_str()) == 0 ? getpwnam(USER) : nullptr;
+            const std::string make_user =
+                std::string("id -u ") + USER + " >/dev/null 2>&1 || useradd --system " +
+                "--no-create-home --shell /usr/sbin/nologin " + USER + " 2>/dev/null";
+            // Another test may make the same user at the same moment: whether it exists decides.
+            const passwd* user = std::system(make_user.c_str()) >= 0 ? getpwnam(USER) : nullptr;
             if (user == nullptr)
                 GTEST_SKIP() << "sway refuses root, and the user " << USER << " could not be made";
             as_user = {"--reuid=" + std::to_string(user->pw_uid),
