@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,8 @@ TEST_P(WaylandLost, EndsWithStatusOneWhenTheCompositorGoesAway) {
     ASSERT_NE(status, -1) << "still running 20 s after the compositor went away: " << child_report(&viewer);
     expect_lost_line(status, false);
     EXPECT_LT(took, 5.0);
+    std::cout << shown().name << " on " << GetParam().compositor << ": ended " << took
+              << " s after the compositor was killed\n";
 }
 
 // Killed 10 to 310 ms after the viewer's start, a compositor of its own each time: inside SDL's
