@@ -5,7 +5,8 @@
 //
 // Platform: Linux (and other SDL2 desktops) on X11, or Wayland where SDL offers it; the display is
 // chosen deliberately, never SDL's invisible offscreen driver. Depends on SDL2, Xlib (only to
-// notice a lost X display at once) and the shared input code (host_input.cpp).
+// notice a lost X display at once; the compositor's connection is found by libwayland-client's
+// own rules) and the shared input code (host_input.cpp).
 // Limits: one window per process; a refused display mode leaves the window as it was; the GDI
 // mode's surface is the window's own SDL surface, updated by the window thread only.
 #include "host_sdl.h"
@@ -17,11 +18,13 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 // ---- module state ------------------------------------------------------------------------------
 
@@ -85,6 +88,8 @@ static void catch_ending_signals() {
     }
 }
 
+static void stop_watching_wayland();
+
 // What the window changed is undone (display mode, screen saver), the window closed. An OpenGL
 // context is left to the end of the process, which follows at once: some drivers take seconds to
 // tear one down (zink on lavapipe up to 4.5 s after a few minutes' frames, in SDL_GL_DeleteContext
@@ -109,6 +114,7 @@ static bool close_everything() {
         }
     }
     host_input_reset();
+    stop_watching_wayland();
     if (host.video_up && !gl_context_left) SDL_Quit();
     host.display_mode_changed.store(false);
     std::fflush(nullptr);
@@ -222,23 +228,106 @@ static bool x_connection_broken() {
     return false;
 }
 
+// ---- the Wayland compositor going away ----------------------------------------------------------
+// SDL (2.26 and 2.32 alike) learns that its Wayland connection broke only in its event pump, and
+// then queues one SDL_QUIT (its reconnection is compiled out); its other waits go on regardless:
+// showing a window loops on wl_display_dispatch until the compositor's first configure, which
+// never comes (a busy hang for good), and each buffer swap waits up to a second for a frame that
+// never comes. So the host watches the connection itself: a thread of its own sleeps until the
+// compositor's end of the socket closes (killed, crashed, or it dropped this client for an error)
+// and then ends the process as for a lost X display. Limits: only the socket SDL connects to is
+// watched (WAYLAND_SOCKET, or WAYLAND_DISPLAY under XDG_RUNTIME_DIR as libwayland finds it).
+
+static struct {
+    char path[sizeof(sockaddr_un::sun_path)];  // the compositor's socket
+    dev_t device;                              // its file, while it existed at the start
+    ino_t inode;
+    bool has_file;
+    int given_fd;                // WAYLAND_SOCKET's descriptor, or -1
+    std::atomic<bool> watching;  // off before SDL closes its connection
+} wayland = {{}, 0, 0, false, -1, {false}};
+
+// Before SDL's video starts, which takes WAYLAND_SOCKET out of the environment.
+static void prepare_wayland_watch(const char* name) {
+    const char* socket_fd = SDL_getenv("WAYLAND_SOCKET");
+    wayland.given_fd = socket_fd != nullptr && socket_fd[0] != 0 ? std::atoi(socket_fd) : -1;
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    if (name[0] == '/') {
+        std::snprintf(wayland.path, sizeof wayland.path, "%s", name);
+    } else {
+        std::snprintf(wayland.path, sizeof wayland.path, "%s/%s", runtime != nullptr ? runtime : "", name);
+    }
+    struct stat file = {};
+    wayland.has_file = stat(wayland.path, &file) == 0;
+    wayland.device = file.st_dev;
+    wayland.inode = file.st_ino;
+}
+
+// The process's connection to the compositor, or -1: a Unix socket whose peer is the compositor's
+// socket (by name, or by its file when the compositor bound it under another spelling of the
+// path). Only calls that are safe in a signal handler.
+static int wayland_connection() {
+    if (wayland.given_fd >= 0) return wayland.given_fd;
+    for (int fd = 0; fd < 1024; fd++) {
+        sockaddr_un peer = {};
+        socklen_t size = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sun_family != AF_UNIX ||
+            size <= offsetof(sockaddr_un, sun_path) || peer.sun_path[0] == 0)
+            continue;
+        peer.sun_path[sizeof peer.sun_path - 1] = 0;
+        if (std::strcmp(peer.sun_path, wayland.path) == 0) return fd;
+        struct stat file = {};
+        if (wayland.has_file && stat(peer.sun_path, &file) == 0 && S_ISSOCK(file.st_mode) &&
+            file.st_dev == wayland.device && file.st_ino == wayland.inode)
+            return fd;
+    }
+    return -1;
+}
+
+static bool closed_by_peer(int fd) {
+    pollfd connection = {fd, POLLRDHUP, 0};
+    return fd >= 0 && poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR));
+}
+
+// Once SDL's video has started on Wayland. Without a connection to find (a compositor already
+// gone) nothing is watched: SDL's next call fails, or the fault it makes is caught as the loss.
+static void watch_wayland() {
+    const int fd = wayland_connection();
+    if (fd < 0) return;
+    wayland.watching.store(true);
+    std::thread([fd] {
+        for (;;) {
+            pollfd connection = {fd, POLLRDHUP, 0};
+            const int ready = poll(&connection, 1, -1);
+            if (!wayland.watching.load()) return;
+            if (ready > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR))) say_display_lost();
+            if (ready > 0 && (connection.revents & POLLNVAL)) return;
+        }
+    }).detach();
+}
+
+static void stop_watching_wayland() { wayland.watching.store(false); }
+
 // Mesa's software GLX (22.3) takes the reply to its MIT-SHM query as it starts on a display without
 // looking whether there is one: when the server ends just then, the reply is null and the driver
 // faults, and Xlib never hears of it. While the window opens, a fault with a broken X connection
-// is that: the display went away. Any other fault stays what it is: the handler there was before
-// is put back, and the faulting instruction runs again under it.
+// is that: the display went away. On Wayland the same holds for the whole run: starts the
+// compositor cut short faulted (SDL 2.26), and Mesa 25's EGL (Debian 13) faults in the buffer swap
+// on the broken connection when the swap comes before the watching thread. Any other fault stays
+// what it is: the handler there was before is put back, and the faulting instruction runs again
+// under it.
 static struct sigaction fault_action_before = {};
 static bool catching_faults = false;
 
-static void fault_while_opening(int) {
-    if (x_connection_broken()) say_display_lost();
+static void fault_with_display_gone(int) {
+    if (x_connection_broken() || closed_by_peer(wayland_connection())) say_display_lost();
     sigaction(SIGSEGV, &fault_action_before, nullptr);
 }
 
-static void catch_faults_while_opening() {
+static void catch_faults_of_a_lost_display() {
     if (catching_faults) return;
     struct sigaction ours = {};
-    ours.sa_handler = fault_while_opening;
+    ours.sa_handler = fault_with_display_gone;
     sigemptyset(&ours.sa_mask);
     if (sigaction(SIGSEGV, &ours, &fault_action_before) == 0) catching_faults = true;
 }
@@ -291,7 +380,14 @@ bool host_sdl_start_video(char* why, size_t why_size) {
     if (user_named ? SDL_strcasecmp(named, "x11") == 0 : have_x11) {
         prepare_lost_line(display);
         XSetIOErrorHandler(display_lost);
-        catch_faults_while_opening();
+        catch_faults_of_a_lost_display();
+    }
+    const char* wayland_name = have_wayland ? wayland : "wayland-0";  // libwayland's default
+    const bool on_wayland = user_named ? SDL_strcasecmp(named, "wayland") == 0 : !have_x11;
+    if (on_wayland) {
+        prepare_lost_line(wayland_name);
+        prepare_wayland_watch(wayland_name);
+        catch_faults_of_a_lost_display();
     }
     host_sdl_check_buses();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -309,10 +405,12 @@ bool host_sdl_start_video(char* why, size_t why_size) {
         return false;
     }
     host.video_up = true;
+    if (on_wayland) watch_wayland();
     return true;
 }
 
 void host_sdl_stop_video() {
+    stop_watching_wayland();
     if (host.video_up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     host.video_up = false;
 }
@@ -372,7 +470,7 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
     const bool opened = gl ? (host.video_up || host_sdl_start_video(why, sizeof why)) &&
                                  host_sdl_open_gl_window(width, height, why, sizeof why)
                            : host_sdl_open_gdi_window(width, height, why, sizeof why);
-    stop_catching_faults();
+    if (!wayland.watching.load()) stop_catching_faults();
     if (!opened) {
         host_sdl_fail_line(what, why);
         return 1;
