@@ -217,6 +217,67 @@ TEST(WebGlStandIn, AStateChangeBetweenPrimitivesStartsAnotherDraw) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A rectangle from (left, bottom) to (right, top), as the viewer gives its squares (closed).
+static void rectangle(float left, float bottom, float right, float top) {
+    glBegin(GL_POLYGON);
+    glColor3ub(10, 20, 30);
+    glVertex2f(left, bottom);
+    glVertex2f(right, bottom);
+    glVertex2f(right, top);
+    glVertex2f(left, top);
+    glVertex2f(left, bottom);
+    glEnd();
+}
+
+struct CentreCase {
+    const char* what;
+    float left, bottom, right, top;  // window pixels: the projection maps them 1:1
+    bool drawn;
+};
+
+// Fragments lie at pixel centres (whole numbers + 0.5): a primitive whose box holds none draws
+// nothing and is left out of the draw, though the listing still has it. Anything near a centre
+// (within the renderer's snapping) is kept.
+TEST(WebGlStandIn, PrimitivesCoveringNoPixelCentreAreLeftOutOfTheDrawOnly) {
+    const CentreCase cases[] = {
+        {"a speck between centres", 10.65f, 10.65f, 10.85f, 10.85f, false},
+        {"a speck over a centre", 10.3f, 10.3f, 10.6f, 10.6f, true},
+        {"a speck a hair off a centre", 10.56f, 10.56f, 10.85f, 10.85f, true},
+        {"a sliver across columns, between rows", 10.0f, 10.65f, 13.0f, 10.85f, false},
+        {"a sliver across rows, between columns", 10.65f, 10.0f, 10.85f, 13.0f, false},
+        {"a sliver over a row of centres", 10.0f, 10.4f, 13.0f, 10.6f, true},
+        {"a square", 100.0f, 100.0f, 120.0f, 120.0f, true},
+        {"a square of no size", 10.5f, 10.5f, 10.5f, 10.5f, true},  // on a centre: kept, to be safe
+    };
+    glViewport(0, 0, 1200, 700);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1200, 0, 700, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (const CentreCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        glFlush();
+        glClear(GL_COLOR_BUFFER_BIT);
+        rectangle(c.left, c.bottom, c.right, c.top);
+        glFlush();
+        ASSERT_EQ(executed.primitives.size(), 1u) << "the listing has every primitive";
+        EXPECT_EQ(executed.indices.size(), c.drawn ? 6u : 0u);
+        EXPECT_EQ(executed.triangles.size(), c.drawn ? 4u : 0u);
+    }
+    // Through the whole matrix: scaled up by the model-view, a speck covers a centre.
+    glFlush();
+    glClear(GL_COLOR_BUFFER_BIT);
+    glOrtho(-0.25, 0.25, -0.25, 0.25, -1, 1);  // the model-view matrix scales by 4
+    rectangle(2.6625f, 2.6625f, 2.7125f, 2.7125f);  // (10.65, 10.65) to (10.85, 10.85): nothing
+    rectangle(2.7f, 2.7f, 2.9f, 2.9f);              // no centre unscaled; (10.8, 10.8) to (11.6, 11.6)
+    glFlush();
+    EXPECT_EQ(executed.primitives.size(), 2u);
+    EXPECT_EQ(executed.indices.size(), 6u);
+    glLoadIdentity();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 static bool same_state(const GlDrawState& a, const GlDrawState& b) {
     return a.depth_test == b.depth_test && a.blend == b.blend && a.cull_face == b.cull_face &&
            a.depth_function == b.depth_function && a.blend_source == b.blend_source &&

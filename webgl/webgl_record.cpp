@@ -9,6 +9,8 @@
 // same state make one draw. The vertices as given are kept too,
 // until the next recording starts, for listings (webgl_listing.cpp). Storage grows to the largest
 // frame and is kept, so a steady frame allocates nothing.
+#include <cmath>
+
 #include "webgl_layer.h"
 
 // ---- module state ------------------------------------------------------------------------------
@@ -86,6 +88,15 @@ static void triangulate(GLenum mode, const GlVertex* v, uint32_t count) {
     std::vector<GlVertex>& kept = gl_recording.triangles;
     const uint32_t base = static_cast<uint32_t>(kept.size());
     kept.insert(kept.end(), v, v + count);
+    if (count == 4 && (mode == GL_POLYGON || mode == GL_TRIANGLE_FAN || mode == GL_QUADS)) {
+        // A square, the tree's every primitive: its two triangles at once.
+        std::vector<uint32_t>& out = gl_recording.indices;
+        const size_t at = out.size();
+        out.resize(at + 6);
+        uint32_t* i = out.data() + at;
+        i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = base, i[4] = base + 2, i[5] = base + 3;
+        return;
+    }
     switch (mode) {
         case GL_POLYGON:
         case GL_TRIANGLE_FAN:
@@ -120,6 +131,50 @@ static void triangulate(GLenum mode, const GlVertex* v, uint32_t count) {
     }
 }
 
+// Whether a filled primitive can draw nothing because its box in window coordinates holds no pixel
+// centre (a triangle's fragments are at the centres it covers). Depending on the tree's sway, up
+// to four in five of its squares are such: left out, the browser's renderer neither receives,
+// transforms nor sets them up. The box is widened by an eighth of a pixel, more than the
+// renderer's snapping and rounding can move a vertex. Only where the matrix keeps w at 1 (any 2D
+// projection) and the viewport is the program's own; anything else is kept.
+static struct {
+    bool usable;
+    double x_of_x, x_of_y, x_at_0, y_of_x, y_of_y, y_at_0;  // window = these applied to (x, y)
+} window_transform;
+
+static void update_window_transform() {
+    const GlDrawState& s = gl_draw_state();
+    const float* m = s.matrix;
+    window_transform.usable = s.viewport[2] >= 0 && m[3] == 0 && m[7] == 0 && m[15] == 1;
+    const double half_width = 0.5 * s.viewport[2], half_height = 0.5 * s.viewport[3];
+    window_transform.x_of_x = m[0] * half_width;
+    window_transform.x_of_y = m[4] * half_width;
+    window_transform.x_at_0 = (m[12] + 1.0) * half_width + s.viewport[0];
+    window_transform.y_of_x = m[1] * half_height;
+    window_transform.y_of_y = m[5] * half_height;
+    window_transform.y_at_0 = (m[13] + 1.0) * half_height + s.viewport[1];
+}
+
+static bool covers_no_pixel_centre(const GlVertex* v, uint32_t count) {
+    const auto& t = window_transform;
+    if (!t.usable) return false;
+    double low_x = INFINITY, high_x = -INFINITY, low_y = INFINITY, high_y = -INFINITY;
+    for (uint32_t i = 0; i < count; i++) {
+        const double x = t.x_of_x * v[i].x + t.x_of_y * v[i].y + t.x_at_0;
+        const double y = t.y_of_x * v[i].x + t.y_of_y * v[i].y + t.y_at_0;
+        low_x = x < low_x ? x : low_x;
+        high_x = x > high_x ? x : high_x;
+        low_y = y < low_y ? y : low_y;
+        high_y = y > high_y ? y : high_y;
+    }
+    if (!(high_x - low_x < 4.0 && high_y - low_y < 4.0)) return false;  // large, or not finite
+    constexpr double MARGIN = 0.125;
+    // The centres are at whole numbers + 0.5.
+    const bool column = std::floor(high_x + MARGIN - 0.5) >= std::ceil(low_x - MARGIN - 0.5);
+    const bool row = std::floor(high_y + MARGIN - 0.5) >= std::ceil(low_y - MARGIN - 0.5);
+    return !column || !row;
+}
+
 void glEnd() {
     if (!gl_inside_begin()) return gl_set_error(GL_INVALID_OPERATION);
     gl_set_inside_begin(false);
@@ -127,6 +182,9 @@ void glEnd() {
     const uint32_t count = static_cast<uint32_t>(r.vertices.size()) - begun_first;
     r.primitives.push_back({begun_mode, begun_first, count});
     const uint32_t first_index = static_cast<uint32_t>(r.indices.size());
+    if (gl_state_changed) update_window_transform();
+    if (begun_mode >= GL_TRIANGLES && count >= 3 && covers_no_pixel_centre(r.vertices.data() + begun_first, count))
+        return;
     triangulate(begun_mode, r.vertices.data() + begun_first, count);
     const uint32_t added = static_cast<uint32_t>(r.indices.size()) - first_index;
     if (added == 0) return;
