@@ -123,6 +123,7 @@ struct Stage {
     XSession x;     // weston's host X server
     Window output;  // weston's output window there
     pid_t viewer;   // the viewer's process
+    std::string viewer_path;  // the program it runs
     ChildProcess viewer_child;  // where the test started it itself
     std::vector<std::string> as_user;  // the command prefix that runs a program as the user
 };
@@ -175,7 +176,17 @@ protected:
         if (kind() == CAGE_SSD) args.push_back("-d");
         args.insert(args.end(), {"--", "env"});
         if (kind() != CAGE_XWAYLAND) args.push_back("SDL_VIDEODRIVER=wayland");
-        args.push_back(viewer().path);
+        stage.viewer_path = viewer().path;
+        if (!stage.as_user.empty()) {
+            // The user may not reach the build folder (a clone in a private folder): the viewer
+            // runs from a copy in the runtime folder, which the user owns.
+            stage.viewer_path = stage.runtime + "/" + viewer().name;
+            std::error_code error;
+            std::filesystem::copy_file(viewer().path, stage.viewer_path, error);
+            ASSERT_FALSE(error) << "copying " << viewer().path << ": " << error.message();
+            ASSERT_EQ(chmod(stage.viewer_path.c_str(), 0755), 0);
+        }
+        args.push_back(stage.viewer_path);
         ASSERT_TRUE(start_as_user("cage",
                                   {"XDG_RUNTIME_DIR=" + stage.runtime, "HOME=" + stage.runtime,
                                    "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
@@ -184,7 +195,7 @@ protected:
                                   args));
         for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end; pause_for(0.1)) {
             stage.socket = socket_in(stage.runtime);
-            stage.viewer = child_running(stage.compositor.pid, viewer().path);
+            stage.viewer = child_running(stage.compositor.pid, stage.viewer_path);
             if (!stage.socket.empty() && stage.viewer != 0) return;
             ASSERT_EQ(child_wait(&stage.compositor, 0.0), -1) << "cage ended: " << child_report(&stage.compositor);
         }
@@ -287,7 +298,7 @@ protected:
     bool viewer_gone(double seconds) {
         if (stage.viewer_child.pid > 0) return child_wait(&stage.viewer_child, seconds) != -1;
         for (const double end = monotonic_seconds() + seconds; monotonic_seconds() < end; pause_for(0.1))
-            if (kill(stage.viewer, 0) != 0 || child_running(stage.compositor.pid, viewer().path) == 0) return true;
+            if (kill(stage.viewer, 0) != 0 || child_running(stage.compositor.pid, stage.viewer_path) == 0) return true;
         return false;
     }
 
