@@ -272,6 +272,10 @@ protected:
     }
     void TearDown() override {
         if (stage.viewer_child.pid > 0) child_kill(&stage.viewer_child);
+        // Under cage the viewer is cage's child: it would outlive cage, running on.
+        if (stage.viewer_child.pid <= 0 && stage.viewer > 0 &&
+            child_running(stage.compositor.pid, stage.viewer_path) == stage.viewer)
+            kill(stage.viewer, SIGKILL);
         child_kill(&stage.compositor);
         if (stage.x.display != nullptr) xsession_stop(&stage.x);
         std::error_code ignored;
