@@ -46,35 +46,27 @@ EM_JS(int, page_gl_prepare, (), {
     gl.linkProgram(program);
     if (!gl.getProgramParameter(program, gl.LINK_STATUS)) console.error(gl.getProgramInfoLog(program));
     gl.useProgram(program);
+    var buffer = gl.createBuffer();
+    gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
     gl.enableVertexAttribArray(0);
     gl.enableVertexAttribArray(1);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 12, 0);
+    gl.vertexAttribPointer(1, 4, gl.UNSIGNED_BYTE, true, 12, 8);
     gl.getExtension('OES_element_index_uint');
     gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, gl.createBuffer());
-    var ring = [];
-    // Three: the frame being written, the one the renderer may be drawing, one more in flight.
-    for (var i = 0; i < 3; i++) ring.push({buffer: gl.createBuffer(), size: 0});
-    Module.treeviewGLParts = {gl: gl, matrix: gl.getUniformLocation(program, 'matrix'), ring: ring, next: 0,
-                              index_size: 0};
+    Module.treeviewGLParts = {gl: gl, matrix: gl.getUniformLocation(program, 'matrix'), size: 0, index_size: 0};
     return 1;
 });
 
-// The frame's vertices go into the least recently used of a ring of buffers, each kept and grown,
-// never made anew. Writing into a buffer the renderer may still be reading makes the browser's
-// GPU process copy it into new storage first (a fresh, zeroed allocation and a copy of the rest,
-// every frame); by the time a buffer comes round again its draws are long done.
+// The buffers' storage is kept and grown, not made anew each frame.
 EM_JS(void, page_gl_upload, (const void* vertices, int count), {
     var gl = Module.treeviewGL;
     var parts = Module.treeviewGLParts;
-    var slot = parts.ring[parts.next];
-    parts.next = (parts.next + 1) % parts.ring.length;
-    gl.bindBuffer(gl.ARRAY_BUFFER, slot.buffer);
-    if (count * 12 > slot.size) {
-        slot.size = Math.max(count * 12, slot.size * 2);
-        gl.bufferData(gl.ARRAY_BUFFER, slot.size, gl.STREAM_DRAW);
+    if (count * 12 > parts.size) {
+        parts.size = Math.max(count * 12, parts.size * 2);
+        gl.bufferData(gl.ARRAY_BUFFER, parts.size, gl.STREAM_DRAW);
     }
     gl.bufferSubData(gl.ARRAY_BUFFER, 0, HEAPU8.subarray(vertices, vertices + count * 12));
-    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 12, 0);
-    gl.vertexAttribPointer(1, 4, gl.UNSIGNED_BYTE, true, 12, 8);
 });
 
 EM_JS(void, page_gl_upload_indices, (const uint32_t* indices, int count), {

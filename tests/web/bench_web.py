@@ -4,7 +4,9 @@ alternating round by round (the machine may be shared: compare only figures of o
   treeview_gdi.html against bench_pause.html (the same pass with nothing drawn: the same caption
   count, event test and 10 ms pause through the same host), in one headless chromium;
   treeview_gl.html against the native treeview_gl (on the X display in DISPLAY, e.g. a private
-  Xvfb), when its path is given.
+  Xvfb), when its path is given;
+  then treeview_gl.html in Firefox ESR and WebKitGTK (on that display, their WebGL on Mesa), two
+  rounds each, where they are installed and a display is there: figures beside, no comparison.
 
 Each side's figure is the mean of the FPS its caption shows at fixed moments of each round (one
 caption a second); each round starts the page or program afresh.
@@ -16,9 +18,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser as engines  # noqa: E402
 from browser import Browser, Server  # noqa: E402
 
-ROUNDS = 4
+ROUNDS = int(os.environ.get("BENCH_WEB_ROUNDS", "4"))  # more on a noisy machine
 SAMPLE_AT = (3.0, 5.0, 7.0, 9.0)  # seconds after the start: the captions of four measuring windows
 FPS = re.compile(r"FPS: ([0-9]+)")
 
@@ -99,6 +102,22 @@ def main():
     finally:
         browser.close()
         server.close()
+    for engine, name in (("firefox", "gl page in Firefox"), ("webkit", "gl page in WebKit")):
+        if not os.environ.get("DISPLAY"):
+            break
+        server = Server(web)
+        try:
+            other = engines.start(engine)
+        except SystemExit:  # not installed or cannot start: said on stdout by the browser module
+            server.close()
+            continue
+        try:
+            sides[name] = []
+            for _ in range(2):
+                sides[name] += page_round(other, server, "treeview_gl.html")
+        finally:
+            other.close()
+            server.close()
     for name, values in sides.items():
         if values:
             print("%-20s %6.1f FPS  (captions: %s)" % (name, mean(values), " ".join(str(v) for v in values)))
