@@ -1,11 +1,14 @@
 // Both viewers in kiosks and at an output scale of 2, each compositor private to its case:
-// - cage (headless, pixman, as an unprivileged user) natively, with -d (server-side decorations) and
-//   through its Xwayland, and weston's kiosk shell (its X11 backend in a private Xvfb): the whole
+// - cage (pixman, as an unprivileged user) natively, with -d (server-side decorations) and through
+//   its Xwayland, and weston's kiosk shell, each on its X11 backend in a private Xvfb: the whole
 //   picture where the fit rule puts it (centred, 1:1, or scaled up to the output's height after
-//   Alt+Enter), read from the trunk's lowest row, with no black inside it (Xwayland once left all
-//   but the swept box black); then it ends (treeview_gl on cage: see CASES). cage has no virtual
-//   keyboard: natively the viewer is ended by SIGTERM (it must go within 10 s), through Xwayland by
-//   an XTest key on cage's X server.
+//   Alt+Enter or by treeview_gl's full screen over Xwayland), read from the trunk's lowest row,
+//   with no black inside it (Xwayland once left all but the swept box black); then it ends.
+//   cage's output window is made 1280 x 720 before the viewer starts and read from the X server.
+//   Not cage's headless backend: cage 0.1.4 scans an output-sized client buffer out directly
+//   there, and its screenshots (grim) then repeat the last frame it composited, often one from
+//   before the window took the output's size. cage has no virtual keyboard: natively the viewer is
+//   ended by SIGTERM (it must go within 10 s), through Xwayland by an XTest key on cage's X server.
 // - weston (desktop shell, --scale=2) and sway (output scale 2): the window's picture covers
 //   2400 x 1400 output pixels; treeview_gl draws at that resolution (its aligned 2 x 2 blocks are not
 //   all one colour, and the trunk's sides are not blurred), treeview_gdi's canvas is doubled without
@@ -22,6 +25,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,11 +58,11 @@ struct Case {
     const Viewer* viewer;
 };
 
-// treeview_gl on cage is left out: natively it does not hang and shows the whole picture at 1:1,
-// but in the output's corner (a known limit, docs/desktops.md); through Xwayland it is centred
-// or filled in most runs, at the corner in some on a loaded machine.
-const Case CASES[] = {{"cage", CAGE, &GDI},
+const Case CASES[] = {{"cage", CAGE, &GL},
+                      {"cage", CAGE, &GDI},
+                      {"cage_d", CAGE_SSD, &GL},
                       {"cage_d", CAGE_SSD, &GDI},
+                      {"cage_xwayland", CAGE_XWAYLAND, &GL},
                       {"cage_xwayland", CAGE_XWAYLAND, &GDI},
                       {"weston_kiosk", WESTON_KIOSK, &GL},
                       {"weston_kiosk", WESTON_KIOSK, &GDI},
@@ -120,8 +124,8 @@ struct Stage {
     std::string runtime;
     std::string socket;
     ChildProcess compositor;
-    XSession x;     // weston's host X server
-    Window output;  // weston's output window there
+    XSession x;     // the compositor's host X server
+    Window output;  // its output window there
     pid_t viewer;   // the viewer's process
     std::string viewer_path;  // the program it runs
     ChildProcess viewer_child;  // where the test started it itself
@@ -169,12 +173,16 @@ protected:
         return child_start(&stage.compositor, stage.as_user[0], env, all);
     }
 
+    // cage on its X11 backend: its output window comes at 1024 x 768 and follows the window's
+    // size; its client, a shell, starts the viewer once the output is 1280 x 720.
     void start_cage() {
         make_runtime("cage");
         if (HasFatalFailure() || IsSkipped()) return;
+        ASSERT_TRUE(xsession_start(&stage.x));
+        const std::string go = stage.runtime + "/go";
         std::vector<std::string> args;
         if (kind() == CAGE_SSD) args.push_back("-d");
-        args.insert(args.end(), {"--", "env"});
+        args.insert(args.end(), {"--", "sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.05; done; exec env \"$@\"", go});
         if (kind() != CAGE_XWAYLAND) args.push_back("SDL_VIDEODRIVER=wayland");
         stage.viewer_path = viewer().path;
         if (!stage.as_user.empty()) {
@@ -189,14 +197,26 @@ protected:
         args.push_back(stage.viewer_path);
         ASSERT_TRUE(start_as_user("cage",
                                   {"XDG_RUNTIME_DIR=" + stage.runtime, "HOME=" + stage.runtime,
-                                   "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
-                                   "DBUS_SESSION_BUS_ADDRESS=disabled:", "DISPLAY", "WAYLAND_DISPLAY",
-                                   "SDL_VIDEODRIVER"},
+                                   "DISPLAY=" + stage.x.display_name, "WLR_BACKENDS=x11", "WLR_RENDERER=pixman",
+                                   "DBUS_SESSION_BUS_ADDRESS=disabled:", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
                                   args));
         for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end; pause_for(0.1)) {
             stage.socket = socket_in(stage.runtime);
+            if (stage.output == 0) {
+                stage.output = viewable_child_of_size(stage.x.display, 1024, 768);
+                if (stage.output != 0) XResizeWindow(stage.x.display, stage.output, 1280, 720);
+                XFlush(stage.x.display);
+            }
+            // cage's own screenshot has the window's new size once cage has taken it.
+            if (!stage.socket.empty() && stage.output != 0 && grim_screenshot().width == 1280) break;
+            ASSERT_EQ(child_wait(&stage.compositor, 0.0), -1) << "cage ended: " << child_report(&stage.compositor);
+        }
+        ASSERT_NE(stage.output, 0u) << "no output window of cage's";
+        ASSERT_EQ(grim_screenshot().width, 1280) << "cage's output did not take its window's size";
+        std::ofstream{go};
+        for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end; pause_for(0.1)) {
             stage.viewer = child_running(stage.compositor.pid, stage.viewer_path);
-            if (!stage.socket.empty() && stage.viewer != 0) return;
+            if (stage.viewer != 0) return;
             ASSERT_EQ(child_wait(&stage.compositor, 0.0), -1) << "cage ended: " << child_report(&stage.compositor);
         }
         FAIL() << "cage did not start " << viewer().name << ": " << child_report(&stage.compositor);
@@ -282,20 +302,28 @@ protected:
         if (!stage.runtime.empty()) std::filesystem::remove_all(stage.runtime, ignored);
     }
 
-    RgbImage screenshot() {
+    RgbImage grim_screenshot() {
         RgbImage image = {};
         const std::string path = stage.runtime + "/screen.png";
         unlink(path.c_str());
-        if (on_weston()) {
-            // weston's screenshooter writes into its working folder under a name of its own.
-            const std::string command = "cd " + shell_word(stage.runtime) + " && rm -f wayland-screenshot*.png && " +
-                                        wayland_env() + "weston-screenshooter >/dev/null 2>&1 && mv " +
-                                        "wayland-screenshot*.png screen.png";
-            if (std::system(command.c_str()) != 0) return image;
-        } else if (std::system((wayland_env() + "grim " + shell_word(path) + " 2>/dev/null").c_str()) != 0) {
+        if (std::system((wayland_env() + "grim " + shell_word(path) + " 2>/dev/null").c_str()) == 0) read_png(path, &image);
+        return image;
+    }
+
+    RgbImage screenshot() {
+        RgbImage image = {};
+        if (on_cage()) {
+            // What cage's output window shows.
+            const Pixels pixels = grab_window(stage.x.display, stage.output);
+            image = {pixels.width, pixels.height, pixels.rgb};
             return image;
         }
-        read_png(path, &image);
+        if (!on_weston()) return grim_screenshot();
+        // weston's screenshooter writes into its working folder under a name of its own.
+        const std::string command = "cd " + shell_word(stage.runtime) + " && rm -f wayland-screenshot*.png && " +
+                                    wayland_env() + "weston-screenshooter >/dev/null 2>&1 && mv " +
+                                    "wayland-screenshot*.png screen.png";
+        if (std::system(command.c_str()) == 0) read_png(stage.runtime + "/screen.png", &image);
         return image;
     }
 
@@ -474,6 +502,8 @@ TEST_P(Kiosks, WholePictureOrSharpAtScale2ThenEnds) {
     }
     ASSERT_GT(screen.width, 0) << "no screenshot";
     ASSERT_TRUE(place.found) << "the trunk is not on the screen";
+    std::printf("%s: picture at (%d, %d) %d x %d on a %d x %d output\n", viewer().name, place.left, place.top,
+                place.width, place.height, screen.width, screen.height);
     EXPECT_TRUE(placed_by_the_rule(screen, place))
         << "picture at (" << place.left << ", " << place.top << ") " << place.width << " x " << place.height
         << " on a " << screen.width << " x " << screen.height << " output";

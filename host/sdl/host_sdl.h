@@ -87,6 +87,7 @@ bool host_sdl_window_sized_mode(SDL_Window* window, SDL_DisplayMode* mode);
 void host_sdl_follow_full_screen();  // after each window event: a full screen the compositor forced
 void host_sdl_size_changed(int width, int height);     // the window system gave the window this size
 void host_sdl_manager_maximised();                     // the manager maximised the window
+void host_sdl_manager_let_go();  // Wayland: the compositor left it restored, as asked: the host's switch
 void host_sdl_x11_event(const SDL_SysWMmsg* message);  // X11: a state the manager set
 void host_sdl_window_moved();  // X11: its new place, if it is at its own size in no forced state
 // X11: full screen without a display mode (true when it switched), or back from it (true when it was so).
@@ -97,6 +98,7 @@ enum KioskState { KIOSK_MAXIMISED, KIOSK_FULL_SCREEN };
 bool host_sdl_kiosk_imposed(KioskState state);
 bool host_sdl_in_kiosk();
 void host_sdl_kiosk_pass();    // at each pass of the window's thread, after the events
+void host_sdl_kiosk_await_answer();  // Wayland: the window asked to undo a maximise it took as a request
 bool host_sdl_kiosk_toggle();  // Alt+Enter in a kiosk: true when it was handled there
 void host_sdl_centre_frame(SDL_Window* window);         // after it is shown
 void host_sdl_keep_windowed_place(SDL_Window* window);  // before the host's switch to full screen

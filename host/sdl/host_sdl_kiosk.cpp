@@ -6,10 +6,10 @@
 // moves only its viewport, treeview_gdi scales only its copy, instead of the fixed 1200 x 700 window
 // left in the output's corner (cage) or stretched over it without its aspect (weston). Alt+Enter
 // (treeview_gl) there switches between the picture at 1:1 and scaled up to the whole output.
+// A maximise is taken as the maximise box's full-screen request only once the compositor has left
+// the window restored for a while after it asked (a kiosk maximises again at once).
 // Limits: Wayland only (an Xwayland window is X11's, host_sdl_wm.cpp); once a kiosk, always one.
-// treeview_gl natively on cage takes the output's size too (window and drawable 1280 x 720, the
-// viewport centred), but what cage shows stays 1200 x 700 in the output's corner: Mesa's software
-// EGL path keeps handing it buffers of the old size.
+// A user's maximise on a Wayland desktop gives full screen KEPT_SECONDS late.
 // Depends on SDL2.
 #include "host_sdl.h"
 
@@ -19,12 +19,13 @@
 // what a kiosk gets: the output's size with the picture fitted.
 constexpr double IMPOSED_AGAIN_SECONDS = 5.0;
 // A maximised state still there this long after the window asked to undo it is imposed too (SDL
-// reports it again only when it came back in between).
+// reports it again only when it came back in between); one gone this long was a request.
 constexpr double KEPT_SECONDS = 1.0;
 
 static struct {
     bool on;                 // the window has taken the output's size
     double asked_undo_at[2]; // per KioskState: when the window last asked to undo it; 0 never
+    bool awaiting_answer;    // a maximise taken as a request, unless the compositor imposes it again
 } kiosk;
 
 bool host_sdl_in_kiosk() { return kiosk.on; }
@@ -65,14 +66,19 @@ bool host_sdl_kiosk_imposed(KioskState state) {
     return false;
 }
 
+void host_sdl_kiosk_await_answer() { kiosk.awaiting_answer = true; }
+
 void host_sdl_kiosk_pass() {
     if (kiosk.on || host.window == nullptr || !host_sdl_on_wayland()) return;
-    // SDL reports a state imposed again only when it came back in between: it may merely stay.
-    const Uint32 flags = SDL_GetWindowFlags(host.window);
-    const double now = host_seconds();
     const double asked = kiosk.asked_undo_at[KIOSK_MAXIMISED];
-    if ((flags & SDL_WINDOW_MAXIMIZED) && asked != 0 && now - asked > KEPT_SECONDS)
+    if (asked == 0 || host_seconds() - asked <= KEPT_SECONDS) return;
+    // SDL reports a state imposed again only when it came back in between: it may merely stay.
+    if (SDL_GetWindowFlags(host.window) & SDL_WINDOW_MAXIMIZED) {
         take_output_size(KIOSK_MAXIMISED);
+    } else if (kiosk.awaiting_answer) {
+        kiosk.awaiting_answer = false;
+        host_sdl_manager_let_go();
+    }
 }
 
 bool host_sdl_kiosk_toggle() {

@@ -378,6 +378,18 @@ void host_sdl_x11_event(const SDL_SysWMmsg* message) {
 
 void host_sdl_manager_maximised() {
     SDL_RestoreWindow(host.window);
+    // On Wayland the switch waits for the compositor's answer to the restore: a kiosk maximises
+    // again (host_sdl_kiosk.cpp). Switching at once raced cage's answer: where cage answered the
+    // restore and the switch in one configure, SDL reported no new maximise and the window stayed
+    // in SDL's emulated mode, which cage (no wp_viewporter) showed unscaled in the output's corner.
+    if (host_sdl_on_wayland()) {
+        host_sdl_kiosk_await_answer();
+        return;
+    }
+    if (!host.fullscreen) switch_for_manager();
+}
+
+void host_sdl_manager_let_go() {
     if (!host.fullscreen) switch_for_manager();
 }
 
