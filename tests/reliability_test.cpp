@@ -173,6 +173,7 @@ struct DisplayProxy {
     std::atomic<bool> ending{false};
     std::mutex lock;
     std::vector<std::array<int, 2>> pairs;  // client, server; -1 once that side is done
+    std::vector<char> drained;              // per pair: refusing, the client's last bytes relayed
     std::thread relay;
 };
 
@@ -203,9 +204,11 @@ bool proxy_start(DisplayProxy* proxy, const std::string& server_display) {
             std::vector<pollfd> fds = {{proxy->listener, POLLIN, 0}};
             {
                 std::lock_guard<std::mutex> hold(proxy->lock);
-                for (const auto& pair : proxy->pairs) {
-                    fds.push_back({proxy->refusing.load() ? -1 : pair[0], POLLIN, 0});
-                    fds.push_back({pair[1], POLLIN, 0});
+                // Refusing, what the client wrote before still goes through (it may wait for the
+                // reply to it, and would then never write again to meet the refusal).
+                for (size_t i = 0; i < proxy->pairs.size(); i++) {
+                    fds.push_back({proxy->drained[i] ? -1 : proxy->pairs[i][0], POLLIN, 0});
+                    fds.push_back({proxy->pairs[i][1], POLLIN, 0});
                 }
             }
             if (poll(fds.data(), fds.size(), 50) <= 0) continue;
@@ -220,6 +223,7 @@ bool proxy_start(DisplayProxy* proxy, const std::string& server_display) {
                     connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
                     if (proxy->refusing.load()) shutdown(client, SHUT_RD);
                     proxy->pairs.push_back({client, server});
+                    proxy->drained.push_back(0);
                 } else {
                     if (client >= 0) close(client);
                     close(server);
@@ -230,7 +234,10 @@ bool proxy_start(DisplayProxy* proxy, const std::string& server_display) {
                 for (int side = 0; side < 2; side++) {
                     if (fds[i + side].fd < 0 || fds[i + side].revents == 0) continue;
                     const ssize_t got = read(fds[i + side].fd, buffer, sizeof buffer);
-                    if (got <= 0 && side == 0 && proxy->refusing.load()) continue;  // our own shutdown
+                    if (got <= 0 && side == 0 && proxy->refusing.load()) {  // our own shutdown
+                        proxy->drained[(i - 1) / 2] = 1;
+                        continue;
+                    }
                     if (got <= 0 ||
                         send(pair[1 - side], buffer, static_cast<size_t>(got), MSG_NOSIGNAL) != got) {
                         // Either side gone: the other is told by its end of file.
