@@ -10,7 +10,9 @@
 // changed (whole under Xwayland). Where SDL has no shared-memory image for the display (30-bit
 // visuals), and on Wayland, SDL's renderer serves a 32-bit surface instead.
 // A window the desktop made another size (tiled, a kiosk) shows the whole picture where host_fit.h
-// puts it, the rest black (the host's own surface), the whole window rewritten with every copy.
+// puts it, the rest black (the host's own surface), the whole window rewritten with every copy; so
+// does a surface of more pixels than the window has units (an output scale of 2 under SDL 2.28 and
+// later), the picture doubled there by nearest samples.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -63,12 +65,14 @@ static struct {
 } target;
 
 // A surface of another size than the picture: where the picture goes in it, and which picture
-// column and row each of its pixels shows; remade when the surface or its size changes. The
-// window thread's own.
+// column and row each of its pixels shows; remade when the surface, its size or the window's size
+// changes. The window thread's own.
 static struct {
     SDL_Surface* surface;
     int surface_width;
     int surface_height;
+    int window_width;  // in the window system's units, which the fit rule counts in
+    int window_height;
     FitRect place;
     int* columns;    // place.width source columns
     int* rows;       // place.height source rows
@@ -186,8 +190,10 @@ static void finish_opening(bool opened, const char* why) {
 static bool window_with_surface(char* why, size_t why_size) {
     const int display = host_sdl_display_under_pointer();
     // At an output scale of 2 (Wayland, where SDL's renderer serves the surface) its buffer has the
-    // output's resolution and the window-sized surface is shown pixel-doubled, nearest, not blurred
-    // by the compositor's own scaling. X11 has no such scale: nothing changes there.
+    // output's resolution, so the compositor does not blur it with its own scaling. SDL 2.26 keeps
+    // the surface at the window's size and its renderer doubles it (nearest, this hint); SDL 2.28
+    // and later make the surface itself the buffer's size and the copy doubles it (show_fitted).
+    // X11 has no such scale: nothing changes there.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     host.window =
         SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
@@ -242,12 +248,17 @@ static void free_fitted() {
     fitted = {};
 }
 
-static bool fit_to(SDL_Surface* surface) {
+// The place is the fit rule's in the window's units, in the surface's pixels: at an output scale of
+// 2 SDL 2.28 and later give a surface of twice the window's size each way (SDL 2.26 one of the
+// window's size, which its renderer doubles), and the picture is doubled here, nearest.
+static bool fit_to(SDL_Surface* surface, int window_width, int window_height) {
     if (fitted.surface == surface && fitted.surface_width == surface->w &&
-        fitted.surface_height == surface->h)
+        fitted.surface_height == surface->h && fitted.window_width == window_width &&
+        fitted.window_height == window_height)
         return fitted.columns != nullptr;
     free_fitted();
-    const FitRect place = host_fit_picture(surface->w, surface->h, host.width, host.height);
+    const FitRect place = host_fit_in_drawable(window_width, window_height, surface->w, surface->h,
+                                               host.width, host.height);
     if (place.width <= 0 || place.height <= 0) return false;
     fitted.columns = static_cast<int*>(std::malloc(static_cast<size_t>(place.width) * sizeof(int)));
     fitted.rows = static_cast<int*>(std::malloc(static_cast<size_t>(place.height) * sizeof(int)));
@@ -261,13 +272,15 @@ static bool fit_to(SDL_Surface* surface) {
     fitted.surface = surface;
     fitted.surface_width = surface->w;
     fitted.surface_height = surface->h;
+    fitted.window_width = window_width;
+    fitted.window_height = window_height;
     fitted.place = place;
     return true;
 }
 
-// The whole window: black around the picture, the picture 1:1 or scaled down by nearest samples.
-static void show_fitted(SDL_Surface* surface, const uint32_t* picture) {
-    if (!fit_to(surface)) return;
+// The whole window: black around the picture, the picture 1:1 or scaled by nearest samples.
+static void show_fitted(SDL_Surface* surface, int window_width, int window_height, const uint32_t* picture) {
+    if (!fit_to(surface, window_width, window_height)) return;
     const FitRect place = fitted.place;
     const int bytes = target.writer.bytes;
     const bool one_to_one = place.width == host.width && place.height == host.height;
@@ -307,8 +320,12 @@ static void show_pending_copy() {
     SDL_Surface* surface = window_surface();
     if (surface == nullptr) return;
     char* const to = static_cast<char*>(surface->pixels);
-    if (surface->w != host.width || surface->h != host.height) {
-        show_fitted(surface, picture);
+    int window_width = 0;
+    int window_height = 0;
+    SDL_GetWindowSize(host.window, &window_width, &window_height);
+    if (surface->w != host.width || surface->h != host.height || window_width != surface->w ||
+        window_height != surface->h) {
+        show_fitted(surface, window_width, window_height, picture);
         shown.surface = nullptr;
     } else if (shown.surface != surface || shown.whole_copies) {
         for (int y = 0; y < host.height; y++) {
