@@ -132,19 +132,6 @@ std::string threads_and_children(pid_t pid) {
     return text;
 }
 
-std::string two_cores() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof allowed, &allowed);
-    std::string cores;
-    int taken = 0;
-    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && taken < 2; cpu--) {
-        if (!CPU_ISSET(cpu, &allowed)) continue;
-        cores = std::to_string(cpu) + (cores.empty() ? "" : "," + cores);
-        taken++;
-    }
-    return cores;
-}
 
 // A server on a display number of its own, far above those that servers asking for the first
 // free number take: once it has ended, a program still on its way there cannot reach another

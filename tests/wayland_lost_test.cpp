@@ -64,21 +64,6 @@ std::string file_starting(const std::string& dir, const std::string& prefix) {
     return found;
 }
 
-// The last two cores this process may run on: a viewer pinned there starts slowly enough for its
-// start to span the moments its compositor is killed.
-std::string two_cores() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof allowed, &allowed);
-    std::string cores;
-    int taken = 0;
-    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && taken < 2; cpu--) {
-        if (!CPU_ISSET(cpu, &allowed)) continue;
-        cores = std::to_string(cpu) + (cores.empty() ? "" : "," + cores);
-        taken++;
-    }
-    return cores;
-}
 
 class WaylandLost : public ::testing::TestWithParam<Case> {
 protected:

@@ -7,6 +7,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -298,6 +299,20 @@ std::string file_text(const std::string& path) {
 }  // namespace
 
 std::string child_stderr(const ChildProcess* child) { return file_text(child->stderr_path); }
+
+std::string two_cores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    std::string cores;
+    int taken = 0;
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && taken < 2; cpu--) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        cores = std::to_string(cpu) + (cores.empty() ? "" : "," + cores);
+        taken++;
+    }
+    return cores;
+}
 
 std::string child_report(const ChildProcess* child) {
     std::string state = "not started";

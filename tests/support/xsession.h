@@ -52,6 +52,9 @@ std::string child_report(const ChildProcess* child);
 // Resident memory in KiB and open file descriptors of a running process.
 long process_rss_kib(pid_t pid);
 int process_fd_count(pid_t pid);
+// The last two cores this process may run on, as taskset's list ("13,14"): a program pinned there
+// starts slowly enough for its start to span a moment the test picks.
+std::string two_cores();
 
 // The top-level window whose _NET_WM_PID is pid, waiting up to timeout_seconds (looked for at
 // least once); 0 when none. Only a viewable one unless viewable_only is false.
