@@ -58,25 +58,18 @@ EM_JS(int, page_gl_prepare, (), {
     return 1;
 });
 
-// The buffers' storage is kept and grown, not made anew each frame.
-EM_JS(void, page_gl_upload, (const void* vertices, int count), {
+// The vertex (element 0) or index (element 1) buffer filled with bytes from data; its storage is
+// kept and grown, not made anew each frame.
+EM_JS(void, page_gl_fill_buffer, (int element, const void* data, int bytes), {
     var gl = Module.treeviewGL;
     var parts = Module.treeviewGLParts;
-    if (count * 12 > parts.size) {
-        parts.size = Math.max(count * 12, parts.size * 2);
-        gl.bufferData(gl.ARRAY_BUFFER, parts.size, gl.STREAM_DRAW);
+    var target = element ? gl.ELEMENT_ARRAY_BUFFER : gl.ARRAY_BUFFER;
+    var size = element ? 'index_size' : 'size';
+    if (bytes > parts[size]) {
+        parts[size] = Math.max(bytes, parts[size] * 2);
+        gl.bufferData(target, parts[size], element ? gl.STATIC_DRAW : gl.STREAM_DRAW);
     }
-    gl.bufferSubData(gl.ARRAY_BUFFER, 0, HEAPU8.subarray(vertices, vertices + count * 12));
-});
-
-EM_JS(void, page_gl_upload_indices, (const uint32_t* indices, int count), {
-    var gl = Module.treeviewGL;
-    var parts = Module.treeviewGLParts;
-    if (count * 4 > parts.index_size) {
-        parts.index_size = Math.max(count * 4, parts.index_size * 2);
-        gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, parts.index_size, gl.STATIC_DRAW);
-    }
-    gl.bufferSubData(gl.ELEMENT_ARRAY_BUFFER, 0, HEAPU8.subarray(indices, indices + count * 4));
+    gl.bufferSubData(target, 0, HEAPU8.subarray(data, data + bytes));
 });
 
 EM_JS(void, page_gl_clear, (int mask, float red, float green, float blue, float alpha), {
@@ -139,12 +132,13 @@ void gl_execute(const GlRecording& recording) {
     if (!gl_context_current()) return;
     if (page_gl_prepare()) sent_indices.clear();
     if (!recording.triangles.empty())
-        page_gl_upload(recording.triangles.data(), static_cast<int>(recording.triangles.size()));
+        page_gl_fill_buffer(0, recording.triangles.data(),
+                            static_cast<int>(recording.triangles.size() * sizeof(GlVertex)));
     const std::vector<uint32_t>& indices = recording.indices;
     const bool same = indices.empty() || (indices.size() <= sent_indices.size() &&
                       std::memcmp(indices.data(), sent_indices.data(), indices.size() * sizeof(uint32_t)) == 0);
     if (!same) {
-        page_gl_upload_indices(indices.data(), static_cast<int>(indices.size()));
+        page_gl_fill_buffer(1, indices.data(), static_cast<int>(indices.size() * sizeof(uint32_t)));
         sent_indices = indices;  // storage kept: no allocation once as large as the largest frame
     }
     for (const GlCommand& c : recording.commands) {
