@@ -361,13 +361,19 @@ protected:
             return;
         }
         bool gone = false;
-        for (int attempt = 0; attempt < 3 && !gone; attempt++) {
-            // weston hands a window the keyboard once it has given it focus; a click on it makes sure.
-            if (on_weston()) send_click(stage.x.display, stage.output, x, y);
+        for (int attempt = 0; attempt < 5 && !gone; attempt++) {
+            // weston hands a window the keyboard once it has given it focus; a click on it makes sure
+            // (a press right after the click was seen lost on a busy machine). A frame at scale 2
+            // takes seconds there.
+            if (on_weston()) {
+                send_click(stage.x.display, stage.output, x, y);
+                pause_for(1.0);
+            }
             press(viewer().key, false);
-            gone = viewer_gone(5.0);
+            gone = viewer_gone(10.0);
         }
-        ASSERT_TRUE(gone) << viewer().name << " did not end on its key";
+        ASSERT_TRUE(gone) << viewer().name << " did not end on its key: "
+                          << (stage.viewer_child.pid > 0 ? child_report(&stage.viewer_child) : std::string());
         if (stage.viewer_child.pid > 0) {
             const int status = child_wait(&stage.viewer_child, 0.0);
             ASSERT_TRUE(WIFEXITED(status)) << status;
