@@ -15,10 +15,14 @@ enum ObjectKind : uint8_t { kind_free, kind_memory_dc, kind_window_dc, kind_bitm
 
 constexpr int MAX_OBJECTS = 256;  // winapi.h states it
 
-// Grows as a path needs; BeginPath empties it without giving the memory back.
+// Grows as a path needs; BeginPath empties it without giving the memory back. Plain arrays, not
+// vectors: a frame adds tens of thousands of points, and in a browser each vector push costs
+// several times the point itself.
 struct Path {
-    std::vector<POINT> points;
-    std::vector<uint8_t> figure_start;
+    POINT* points;
+    uint8_t* figure_start;  // per point: 1 where a figure begins
+    int count;
+    int capacity;
     bool open;    // between BeginPath and EndPath
     bool closed;  // EndPath done, ready to fill
 };
@@ -89,6 +93,8 @@ static int new_slot(ObjectKind kind) {
 static void free_slot(int slot) {
     std::free(objects[slot].pixels);
     std::free(objects[slot].inked);
+    std::free(objects[slot].path.points);
+    std::free(objects[slot].path.figure_start);
     objects[slot].pixels = nullptr;
     objects[slot].inked = nullptr;
     objects[slot].path = Path{};
@@ -348,32 +354,46 @@ BOOL BeginPath(HDC dc) {
     const int slot = slot_of(dc, kind_memory_dc, kind_window_dc);
     if (slot == 0) return FALSE;
     Path& path = objects[slot].path;
-    path.points.clear();
-    path.figure_start.clear();
+    path.count = 0;
     path.open = true;
     path.closed = false;
     return TRUE;
 }
 
-static void add_point(Path& path, POINT point, bool figure_start) {
-    path.points.push_back(point);
-    path.figure_start.push_back(figure_start ? 1 : 0);
+// Room for one more point; false without the memory (the path is then left as it was).
+static bool grow_path(Path& path) {
+    if (path.count < path.capacity) return true;
+    if (path.capacity > (1 << 26)) return false;
+    const int capacity = path.capacity == 0 ? 16 : path.capacity * 2;
+    POINT* points = static_cast<POINT*>(std::realloc(path.points, sizeof(POINT) * capacity));
+    if (points != nullptr) path.points = points;
+    uint8_t* starts = static_cast<uint8_t*>(std::realloc(path.figure_start, capacity));
+    if (starts != nullptr) path.figure_start = starts;
+    if (points == nullptr || starts == nullptr) return false;
+    path.capacity = capacity;
+    return true;
+}
+
+static bool add_point(Path& path, POINT point, bool figure_start) {
+    if (!grow_path(path)) return false;
+    path.points[path.count] = point;
+    path.figure_start[path.count] = figure_start ? 1 : 0;
+    path.count++;
+    return true;
 }
 
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
     const int slot = slot_of(dc, kind_memory_dc, kind_window_dc);
     if (slot == 0) return FALSE;
     GdiObject& context = objects[slot];
+    if (context.path.open) {
+        Path& path = context.path;
+        // A second move in a row replaces the figure's start instead of leaving a lone point.
+        if (path.count > 0 && path.figure_start[path.count - 1] != 0) path.count--;
+        if (!add_point(path, {x, y}, true)) return FALSE;
+    }
     if (previous != nullptr) *previous = context.position;
     context.position = {x, y};
-    if (context.path.open) {
-        // A second move in a row replaces the figure's start instead of leaving a lone point.
-        if (!context.path.points.empty() && context.path.figure_start.back() != 0) {
-            context.path.points.pop_back();
-            context.path.figure_start.pop_back();
-        }
-        add_point(context.path, context.position, true);
-    }
     return TRUE;
 }
 
@@ -381,10 +401,11 @@ BOOL LineTo(HDC dc, int x, int y) {
     const int slot = slot_of(dc, kind_memory_dc, kind_window_dc);
     if (slot == 0) return FALSE;
     GdiObject& context = objects[slot];
-    if (!context.path.open) return FALSE;  // stroking outside a path is not drawn by this layer
-    if (context.path.points.empty()) add_point(context.path, context.position, true);
+    Path& path = context.path;
+    if (!path.open) return FALSE;  // stroking outside a path is not drawn by this layer
+    if (path.count == 0 && !add_point(path, context.position, true)) return FALSE;
+    if (!add_point(path, {x, y}, false)) return FALSE;
     context.position = {x, y};
-    add_point(context.path, context.position, false);
     return TRUE;
 }
 
@@ -407,7 +428,8 @@ BOOL FillPath(HDC dc) {
     if (brush.hollow) return TRUE;
     const GdiObject& bitmap = objects[context.bitmap];
     const uint32_t colour = pixel_of(brush.uses_dc_colour ? context.dc_brush_colour : brush.colour);
-    gdi_batch_fill(pixel_target(bitmap), context.path.points.data(), context.path.figure_start.data(),
-                   static_cast<int>(context.path.points.size()), colour);
-    return TRUE;
+    return gdi_batch_fill(pixel_target(bitmap), context.path.points, context.path.figure_start,
+                          context.path.count, colour)
+               ? TRUE
+               : FALSE;
 }

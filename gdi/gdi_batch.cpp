@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "gdi_fill.h"
 
@@ -31,10 +30,20 @@ struct Command {
     uint32_t point_count = 0;
 };
 
+// A frame of the viewer (4,097 calls) fits; a program that never shows or reads what it draws
+// has its work done at this many calls, so the records stay bounded.
+constexpr uint32_t BATCH_LIMIT = 8192;
+
+// Plain arrays, not vectors: a frame records thousands of commands and adds its 20,000 points five
+// at a time, where a vector's push or insert (a call of memset or memcpy in a browser) would cost
+// more than the copy itself.
 struct Batch {
-    std::vector<Command> commands;
-    std::vector<POINT> points;
-    std::vector<uint8_t> figure_start;
+    Command commands[BATCH_LIMIT];
+    uint32_t command_count;
+    POINT* points;
+    uint8_t* figure_start;
+    size_t point_count;
+    size_t point_capacity;
 };
 
 struct Worker {
@@ -93,10 +102,11 @@ static void run_copy(const Command& c) {
 }
 
 static void run(Batch& batch) {
-    for (const Command& c : batch.commands) {
+    for (uint32_t i = 0; i < batch.command_count; i++) {
+        const Command& c = batch.commands[i];
         switch (c.kind) {
             case command_fill:
-                fill_figures(batch.points.data() + c.first_point, batch.figure_start.data() + c.first_point,
+                fill_figures(batch.points + c.first_point, batch.figure_start + c.first_point,
                              static_cast<int>(c.point_count), c.target.pixels, c.target.width,
                              c.target.height, c.colour, c.target.inked);
                 break;
@@ -109,9 +119,8 @@ static void run(Batch& batch) {
                 break;
         }
     }
-    batch.commands.clear();  // the storage stays for the next frame
-    batch.points.clear();
-    batch.figure_start.clear();
+    batch.command_count = 0;  // the storage stays for the next frame
+    batch.point_count = 0;
 }
 
 static void drawing_thread() {
@@ -156,19 +165,20 @@ static void hand_over() {
     w.handed.notify_one();
 }
 
-// A frame of the viewer (4,097 calls) fits; a program that never shows or reads what it draws
-// has its work done at this many calls, so the records stay bounded.
-constexpr size_t BATCH_LIMIT = 8192;
-
-static void record(const Command& command) {
-    Batch& batch = recording();
-    batch.commands.push_back(command);
-    if (batch.commands.size() < BATCH_LIMIT) return;
+// After each command: a batch at the limit is done now.
+static void recorded(Batch& batch) {
+    if (batch.command_count < BATCH_LIMIT) return;
     if (worker().started) {
         hand_over();
     } else {
         run(batch);  // no drawing thread, so nothing else is running
     }
+}
+
+static void record(const Command& command) {
+    Batch& batch = recording();
+    batch.commands[batch.command_count++] = command;
+    recorded(batch);
 }
 
 void gdi_batch_finish() {
@@ -181,17 +191,39 @@ void gdi_batch_finish() {
     run(recording());
 }
 
-void gdi_batch_fill(const PixelTarget& target, const POINT* points, const uint8_t* figure_start, int count,
+// Room for count more points; false without the memory.
+static bool make_room(Batch& batch, int count) {
+    const size_t needed = batch.point_count + static_cast<size_t>(count);
+    if (needed <= batch.point_capacity) return true;
+    const size_t capacity = std::max(needed, batch.point_capacity * 2);
+    POINT* points = static_cast<POINT*>(std::realloc(batch.points, sizeof(POINT) * capacity));
+    if (points != nullptr) batch.points = points;
+    uint8_t* starts = static_cast<uint8_t*>(std::realloc(batch.figure_start, capacity));
+    if (starts != nullptr) batch.figure_start = starts;
+    if (points == nullptr || starts == nullptr) return false;
+    batch.point_capacity = capacity;
+    return true;
+}
+
+bool gdi_batch_fill(const PixelTarget& target, const POINT* points, const uint8_t* figure_start, int count,
                     uint32_t colour) {
     Batch& batch = recording();
-    const uint32_t first_point = static_cast<uint32_t>(batch.points.size());
-    batch.points.insert(batch.points.end(), points, points + count);
-    batch.figure_start.insert(batch.figure_start.end(), figure_start, figure_start + count);
-    record({.kind = command_fill,
-            .target = target,
-            .colour = colour,
-            .first_point = first_point,
-            .point_count = static_cast<uint32_t>(count)});
+    if (!make_room(batch, count)) return false;
+    const size_t first_point = batch.point_count;
+    for (int i = 0; i < count; i++) {  // a few points: a loop beats a call of memcpy
+        batch.points[first_point + i] = points[i];
+        batch.figure_start[first_point + i] = figure_start[i];
+    }
+    batch.point_count += static_cast<size_t>(count);
+    // Made in place, only the fields a fill reads: copying a whole command in costs a call.
+    Command& fill = batch.commands[batch.command_count++];
+    fill.kind = command_fill;
+    fill.target = target;
+    fill.colour = colour;
+    fill.first_point = static_cast<uint32_t>(first_point);
+    fill.point_count = static_cast<uint32_t>(count);
+    recorded(batch);
+    return true;
 }
 
 void gdi_batch_rectangle(const PixelTarget& target, int left, int top, int right, int bottom, bool white) {

@@ -24,7 +24,8 @@ struct PixelTarget {
     int height;
 };
 
-void gdi_batch_fill(const PixelTarget& target, const POINT* points, const uint8_t* figure_start, int count,
+// False without the memory to record it.
+bool gdi_batch_fill(const PixelTarget& target, const POINT* points, const uint8_t* figure_start, int count,
                     uint32_t colour);
 // WHITENESS or BLACKNESS over a rectangle already clipped to the bitmap.
 void gdi_batch_rectangle(const PixelTarget& target, int left, int top, int right, int bottom, bool white);
