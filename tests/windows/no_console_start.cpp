@@ -54,10 +54,15 @@ int main(int argc, char** argv) {
         TerminateProcess(process.hProcess, 1);
         return 1;
     }
+    // The box's window exists before its title and text are set: read them once it is shown.
     char title[256] = "";
     char text[1024] = "";
-    GetWindowTextA(search.box, title, sizeof title);
-    GetDlgItemTextA(search.box, 0xFFFF, text, sizeof text);  // the message's static control
+    for (int tries = 0; tries < 100; tries++) {
+        GetWindowTextA(search.box, title, sizeof title);
+        GetDlgItemTextA(search.box, 0xFFFF, text, sizeof text);  // the message's static control
+        if (IsWindowVisible(search.box) && title[0] != '\0' && text[0] != '\0') break;
+        Sleep(100);
+    }
     std::printf("title: %s\ntext: %s\n", title, text);
     PostMessageA(search.box, WM_COMMAND, IDOK, 0);
     if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {

@@ -22,9 +22,15 @@ export DISPLAY=":$(head -n 1 "$dir/display")"
 status=0
 bad() { echo "FAIL: $*"; status=1; }
 line="$name: cannot open an OpenGL window: no OpenGL pixel format"
-# The prefix made before the program runs: windows made while wineboot builds it can fail.
+# The prefix made before the program runs: windows made while wineboot builds it can fail. The
+# session wineboot starts (services, the desktop's explorer.exe) is kept for the whole test, so
+# that those processes hold wineboot's output and not the program's: one of them crashing (Wine's
+# explorer sometimes does on a display without GLX) would otherwise write into what is checked.
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || wineserver=wineserver
+"$wineserver" -p 600 >/dev/null 2>&1 || true
+trap '"$wineserver" -k >/dev/null 2>&1; [ -z "$xvfb" ] || kill "$xvfb"; rm -rf "$dir"' EXIT
 "$wine" wineboot -i >/dev/null 2>&1 || true
-"$(dirname "$wine")/wineserver" -w 2>/dev/null || wineserver -w 2>/dev/null || true
 
 code=0
 "$wine" "$program" >"$dir/out" 2>"$dir/err" || code=$?
