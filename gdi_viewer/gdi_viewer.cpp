@@ -2,6 +2,7 @@
 #include "gdi_viewer.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 #include "host.h"
@@ -10,11 +11,15 @@ int32_t gdi_coordinate(float value) {
     // Beyond the 32-bit range the ends, NaN the bottom one (what x86's conversion gives).
     if (std::isnan(value) || value < -2147483648.0f) return INT32_MIN;
     if (value >= 2147483648.0f) return INT32_MAX;
-    // Adding and taking away 1.5 * 2^52 rounds a double of magnitude below 2^51 to a whole number,
-    // to nearest with ties to even (the rounding of the addition) on every IEEE target; a float
-    // widens exactly, and the whole number converts exactly.
+    // Adding 1.5 * 2^52 rounds a double of magnitude below 2^51 to a whole number, to nearest with
+    // ties to even (the rounding of the addition) on every IEEE target, and leaves that number in
+    // the low bits of the sum's mantissa (two's complement) since the sum's unit is 1; a float
+    // widens exactly. Reading the bits needs no conversion instruction, which a browser checks.
     constexpr double ROUNDER = 6755399441055744.0;
-    return static_cast<int32_t>((static_cast<double>(value) + ROUNDER) - ROUNDER);
+    const double sum = static_cast<double>(value) + ROUNDER;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &sum, sizeof bits);  // std::bit_cast, which the web build's library lacks
+    return static_cast<int32_t>(static_cast<uint32_t>(bits));
 }
 
 void emit_square(HDC canvas_dc, Point p1, Point p2, Point p3, Point p4, uint8_t depth) {
