@@ -260,6 +260,28 @@ protected:
         return client.width == width && client.height == height;
     }
 
+    // Where the trunk's colour lies in the window, across the row and down the column through the
+    // trunk's middle as expected: what a failure needs to tell a shifted picture from a stale one.
+    std::string trunk_found(const Pixels& shown, const Rect& place) {
+        const int x = std::min(place.x + static_cast<int>(600.5 * place.width / 1200.0), shown.width - 1);
+        const int y = std::min(place.y + static_cast<int>(660.5 * place.height / 700.0), shown.height - 1);
+        const auto span = [&](int count, const std::function<uint32_t(int)>& pixel) {
+            int first = -1;
+            int last = -1;
+            for (int i = 0; i < count; i++) {
+                if (!near(pixel(i), trunk, 12)) continue;
+                if (first < 0) first = i;
+                last = i;
+            }
+            return first < 0 ? std::string("none") : std::to_string(first) + "-" + std::to_string(last);
+        };
+        Rect client = {};
+        client_rect(&client);
+        return "the window at " + std::to_string(client.x) + "," + std::to_string(client.y) + " on the screen; " +
+               "the trunk's colour in row " + std::to_string(y) + ": columns " +
+               span(shown.width, [&](int i) { return shown.at(i, y); }) + ", in column " + std::to_string(x) +
+               ": rows " + span(shown.height, [&](int i) { return shown.at(x, i); });
+    }
     // The whole picture where the rule puts it in the window's present size, the rest the plain colour.
     bool picture_fitted(bool scale_up, std::string* why) {
         const Pixels shown = grab_window(session.display, window);
@@ -299,7 +321,8 @@ protected:
                 *why = std::string(probe.what) + " is " + hex(got) + ", not " + hex(probe.want) +
                        " (picture at " + std::to_string(place.x) + "," + std::to_string(place.y) + " " +
                        std::to_string(place.width) + "x" + std::to_string(place.height) + " of " +
-                       std::to_string(shown.width) + "x" + std::to_string(shown.height) + ")";
+                       std::to_string(shown.width) + "x" + std::to_string(shown.height) + "; " +
+                       trunk_found(shown, place) + ")";
                 return false;
             }
         }
