@@ -232,7 +232,12 @@ protected:
         if (kind() == WESTON_KIOSK) {
             args.insert(args.end(), {"--shell=kiosk-shell.so", "--width=1920", "--height=1080"});
         } else {
-            args.insert(args.end(), {"--scale=2", "--width=1600", "--height=900"});
+            // No panel: with a dozen stages side by side, weston took the test's click on the picture
+            // as one on its panel's terminal launcher now and then, and the terminal then had the
+            // keyboard.
+            const std::string config = stage.runtime + "/weston.ini";
+            std::ofstream(config) << "[shell]\npanel-position=none\n";
+            args.insert(args.end(), {"--config=" + config, "--scale=2", "--width=1600", "--height=900"});
         }
         ASSERT_TRUE(child_start(&stage.compositor, "weston",
                                 {"DISPLAY=" + stage.x.display_name, "XDG_RUNTIME_DIR=" + stage.runtime,
