@@ -15,14 +15,13 @@ enum ObjectKind : uint8_t { kind_free, kind_memory_dc, kind_window_dc, kind_bitm
 
 constexpr int MAX_OBJECTS = 256;  // winapi.h states it
 
-// Grows as a path needs; BeginPath empties it without giving the memory back. Plain arrays, not
-// vectors: a frame adds tens of thousands of points, and in a browser each vector push costs
-// several times the point itself.
+// Grows as a path needs (grow_point_arrays says why plain arrays); BeginPath empties it without
+// giving the memory back.
 struct Path {
     POINT* points;
     uint8_t* figure_start;  // per point: 1 where a figure begins
     int count;
-    int capacity;
+    size_t capacity;
     bool open;    // between BeginPath and EndPath
     bool closed;  // EndPath done, ready to fill
 };
@@ -360,22 +359,12 @@ BOOL BeginPath(HDC dc) {
     return TRUE;
 }
 
-// Room for one more point; false without the memory (the path is then left as it was).
-static bool grow_path(Path& path) {
-    if (path.count < path.capacity) return true;
-    if (path.capacity > (1 << 26)) return false;
-    const int capacity = path.capacity == 0 ? 16 : path.capacity * 2;
-    POINT* points = static_cast<POINT*>(std::realloc(path.points, sizeof(POINT) * capacity));
-    if (points != nullptr) path.points = points;
-    uint8_t* starts = static_cast<uint8_t*>(std::realloc(path.figure_start, capacity));
-    if (starts != nullptr) path.figure_start = starts;
-    if (points == nullptr || starts == nullptr) return false;
-    path.capacity = capacity;
-    return true;
-}
-
+// False without the memory (the path is then left as it was).
 static bool add_point(Path& path, POINT point, bool figure_start) {
-    if (!grow_path(path)) return false;
+    if (static_cast<size_t>(path.count) == path.capacity &&
+        (path.count >= (1 << 27) ||
+         !grow_point_arrays(&path.points, &path.figure_start, &path.capacity, path.capacity + 1)))
+        return false;
     path.points[path.count] = point;
     path.figure_start[path.count] = figure_start ? 1 : 0;
     path.count++;

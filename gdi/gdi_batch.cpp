@@ -34,9 +34,7 @@ struct Command {
 // has its work done at this many calls, so the records stay bounded.
 constexpr uint32_t BATCH_LIMIT = 8192;
 
-// Plain arrays, not vectors: a frame records thousands of commands and adds its 20,000 points five
-// at a time, where a vector's push or insert (a call of memset or memcpy in a browser) would cost
-// more than the copy itself.
+// Plain arrays, not vectors, as for paths (gdi_batch.h): a frame records thousands of commands.
 struct Batch {
     Command commands[BATCH_LIMIT];
     uint32_t command_count;
@@ -191,24 +189,24 @@ void gdi_batch_finish() {
     run(recording());
 }
 
-// Room for count more points; false without the memory.
-static bool make_room(Batch& batch, int count) {
-    const size_t needed = batch.point_count + static_cast<size_t>(count);
-    if (needed <= batch.point_capacity) return true;
-    const size_t capacity = std::max(needed, batch.point_capacity * 2);
-    POINT* points = static_cast<POINT*>(std::realloc(batch.points, sizeof(POINT) * capacity));
-    if (points != nullptr) batch.points = points;
-    uint8_t* starts = static_cast<uint8_t*>(std::realloc(batch.figure_start, capacity));
-    if (starts != nullptr) batch.figure_start = starts;
-    if (points == nullptr || starts == nullptr) return false;
-    batch.point_capacity = capacity;
+bool grow_point_arrays(POINT** points, uint8_t** figure_start, size_t* capacity, size_t needed) {
+    const size_t grown = std::max({needed, *capacity * 2, size_t{16}});
+    POINT* more_points = static_cast<POINT*>(std::realloc(*points, sizeof(POINT) * grown));
+    if (more_points != nullptr) *points = more_points;
+    uint8_t* more_starts = static_cast<uint8_t*>(std::realloc(*figure_start, grown));
+    if (more_starts != nullptr) *figure_start = more_starts;
+    if (more_points == nullptr || more_starts == nullptr) return false;
+    *capacity = grown;
     return true;
 }
 
 bool gdi_batch_fill(const PixelTarget& target, const POINT* points, const uint8_t* figure_start, int count,
                     uint32_t colour) {
     Batch& batch = recording();
-    if (!make_room(batch, count)) return false;
+    const size_t needed = batch.point_count + static_cast<size_t>(count);
+    if (needed > batch.point_capacity &&
+        !grow_point_arrays(&batch.points, &batch.figure_start, &batch.point_capacity, needed))
+        return false;
     const size_t first_point = batch.point_count;
     for (int i = 0; i < count; i++) {  // a few points: a loop beats a call of memcpy
         batch.points[first_point + i] = points[i];

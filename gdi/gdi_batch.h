@@ -10,6 +10,7 @@
 // a steady frame allocates nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "gdi_layer.h"
@@ -23,6 +24,12 @@ struct PixelTarget {
     int width;
     int height;
 };
+
+// Room for needed points in a pair of arrays (the points and their figure-start flags), grown at
+// least twofold; false without the memory, both arrays then as they were. Paths and the batch keep
+// plain arrays: a frame adds its 20,000 points a few at a time, where a vector's push or insert (a
+// call of memset or memcpy in a browser) would cost more than the copy itself.
+bool grow_point_arrays(POINT** points, uint8_t** figure_start, size_t* capacity, size_t needed);
 
 // False without the memory to record it.
 bool gdi_batch_fill(const PixelTarget& target, const POINT* points, const uint8_t* figure_start, int count,

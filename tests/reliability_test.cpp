@@ -5,7 +5,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <signal.h>
@@ -131,7 +130,6 @@ std::string threads_and_children(pid_t pid) {
     }
     return text;
 }
-
 
 // A server on a display number of its own, far above those that servers asking for the first
 // free number take: once it has ended, a program still on its way there cannot reach another

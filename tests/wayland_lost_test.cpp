@@ -9,7 +9,6 @@
 
 #include <dirent.h>
 #include <pwd.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,7 +62,6 @@ std::string file_starting(const std::string& dir, const std::string& prefix) {
     if (d != nullptr) closedir(d);
     return found;
 }
-
 
 class WaylandLost : public ::testing::TestWithParam<Case> {
 protected:
