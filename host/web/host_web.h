@@ -25,6 +25,7 @@ struct HostWebState {
     uint64_t frames_shown;
     bool key_pressed;  // a key went down since the held frame was shown
     bool holding;      // waiting for that key
+    uint64_t key_presses;  // presses and taps so far
     void (*work_in_pause)();  // the GDI layer's drawing, done at the start of the next pause
 };
 
@@ -37,4 +38,6 @@ void host_web_frame_shown();
 void host_web_listen_for_keys();
 void host_web_stop_listening();
 bool host_web_open_gl_canvas(int width, int height, char* why, size_t why_size);
+// While a held frame waits: a WebGL context that came back after a loss gets that frame again.
+void host_web_gl_redraw_if_restored();
 bool host_web_open_gdi_canvas(int width, int height, char* why, size_t why_size);
