@@ -83,20 +83,18 @@ bool host_web_open_gl_canvas(int width, int height, char* why, size_t why_size) 
     return false;
 }
 
-static void draw_again_if_restored() {
+void host_web_gl_redraw_if_restored() {
     if (!page_gl_take_restored()) return;
     webgl_redraw_restored();
     page_gl_back();
 }
 
-void host_web_gl_redraw_if_restored() { draw_again_if_restored(); }
-
 void host_present() {
     if (!host.window_open || !host.opengl) return;
     const uint64_t presses = host.key_presses;
     while (page_gl_lost() && host.key_presses == presses) emscripten_sleep(50);
-    if (page_gl_lost()) return;  // a key to read: no frame drawn or counted
     if (page_gl_take_restored()) page_gl_back();  // this frame is the first on the new context
-    glFlush();
+    glFlush();  // on a lost context WebGL draws nothing, but the recording ends here all the same
+    if (page_gl_lost()) return;  // a key to read meanwhile: the frame is not counted
     host_web_frame_shown();
 }

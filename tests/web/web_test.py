@@ -400,6 +400,11 @@ def context_lost(web, snapshot):
             fail("after the restore: %s" % browser.evaluate("window.treeviewError"))
         print("%s: running gl page lost its context at frame %d: said so, no frames or captions for 3 s; "
               "given back, it drew on (frame %d)" % (ENGINE, frames, browser.evaluate("window.treeviewFrames")))
+        # Lost, Escape still ends it.
+        lose_context(browser, "before Escape")
+        browser.key("Escape", "Escape", 27)
+        ended(browser, "treeview_gl")
+        print("%s: lost again, Escape ended it with status 0" % ENGINE)
         # Held: the held frame drawn again on the new context, as it was.
         browser.open(server.url("treeview_gl.html?hold=2"))
         browser.wait_for("window.treeviewHeld === 2", 120, "frame 2 to be held")
@@ -474,7 +479,9 @@ def check_fit(g, what, size=None):
     columns, rows = g["size"]
     scale = shown_scale(area_width, area_height, columns, rows, g["dpr"])
     c = g["canvas"]
-    if not (near(c[0] * g["dpr"], round(c[0] * g["dpr"]), 0.02) and near(c[1] * g["dpr"], round(c[1] * g["dpr"]), 0.02)):
+    layout_unit = g["dpr"] / 64 + 1e-6  # engines lay out in 1/64 CSS px
+    if not (near(c[0] * g["dpr"], round(c[0] * g["dpr"]), layout_unit) and
+            near(c[1] * g["dpr"], round(c[1] * g["dpr"]), layout_unit)):
         fail("%s: canvas at %s CSS px: not on a device pixel at scale %s" % (what, c[0:2], g["dpr"]))
     if not (near(c[2] - c[0], columns * scale) and near(c[3] - c[1], rows * scale)):
         fail("%s: canvas shown %.1fx%.1f, wanted %.1fx%.1f (scale %.4f)"
