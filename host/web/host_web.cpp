@@ -97,7 +97,7 @@ void host_web_before_read() {
     host.holding = true;
     while (!host.key_pressed) {
         emscripten_sleep(20);
-        if (host.opengl) host_web_gl_redraw_if_restored();
+        if (host.while_held != nullptr) host.while_held();
     }
     host.holding = false;
     host.hold_frame = 0;

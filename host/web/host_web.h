@@ -27,6 +27,9 @@ struct HostWebState {
     bool holding;      // waiting for that key
     uint64_t key_presses;  // presses and taps so far
     void (*work_in_pause)();  // the GDI layer's drawing, done at the start of the next pause
+    // While a held frame waits (the OpenGL mode's: a context back after a loss gets the frame
+    // again). A pointer, so that the GDI mode's page does not link the WebGL drawing.
+    void (*while_held)();
 };
 
 extern HostWebState host;
@@ -38,6 +41,4 @@ void host_web_frame_shown();
 void host_web_listen_for_keys();
 void host_web_stop_listening();
 bool host_web_open_gl_canvas(int width, int height, char* why, size_t why_size);
-// While a held frame waits: a WebGL context that came back after a loss gets that frame again.
-void host_web_gl_redraw_if_restored();
 bool host_web_open_gdi_canvas(int width, int height, char* why, size_t why_size);

@@ -71,9 +71,19 @@ EM_JS(void, page_gl_back, (), {
 });
 // clang-format on
 
+// While a held frame waits: a context back after a loss gets the frame again.
+static void redraw_if_restored() {
+    if (!page_gl_take_restored()) return;
+    webgl_redraw_restored();
+    page_gl_back();
+}
+
 bool host_web_open_gl_canvas(int width, int height, char* why, size_t why_size) {
     const int result = page_open_webgl(width, height, host.program_name);
-    if (result == 0) return true;
+    if (result == 0) {
+        host.while_held = redraw_if_restored;
+        return true;
+    }
     std::snprintf(why, why_size, "%s",
                   result == 1   ? "the page has no canvas"
                   : result == 2 ? "this browser offers no WebGL (it is switched off or unsupported); "
@@ -81,12 +91,6 @@ bool host_web_open_gl_canvas(int width, int height, char* why, size_t why_size) 
                   : result == 3 ? "WebGL gives no depth buffer of 16 bits"
                                 : "WebGL offers no 32-bit element indices (OES_element_index_uint)");
     return false;
-}
-
-void host_web_gl_redraw_if_restored() {
-    if (!page_gl_take_restored()) return;
-    webgl_redraw_restored();
-    page_gl_back();
 }
 
 void host_present() {

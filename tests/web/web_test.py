@@ -566,16 +566,31 @@ def fit(web, device):
             # A window resized while the page runs: re-fitted each time.
             browser = start(ENGINE, device=DEVICES["laptop"])
             running_page(browser, server, "treeview_gl")
-            for size in ((1920, 1080, 1, False), (700, 450, 1, False), (1100, 760, 1, False)):
+            # The last: the same size at device scale 1.25 (a move to another screen, browser zoom).
+            sizes = [(1920, 1080, 1, False), (700, 450, 1, False), (1100, 760, 1, False), (1100, 760, 1.25, False)]
+            if ENGINE == "webkit":
+                sizes.pop()  # its device scale is GTK's, fixed at the start
+            elif ENGINE == "chromium":
+                # Headless chromium's emulated scale change fires neither resize nor a media query
+                # change (a real screen change does): checked in Firefox.
+                print("chromium: a change of device scale alone is not checked (its emulation fires no event)")
+                sizes.pop()
+            for size in sizes:
                 browser.device(*size)
-                browser.wait_for("innerWidth === %d && innerHeight === %d" % size[0:2], 60, "the new size")
+                browser.wait_for("innerWidth === %d && innerHeight === %d && devicePixelRatio === %s"
+                                 % (size[0], size[1], size[2]), 60, "the new size")
                 columns, rows = 1200, 700
                 area = size[1] - browser.evaluate("document.getElementById('caption').getBoundingClientRect().bottom")
-                want = columns * min(1.0, size[0] / columns, area / rows)
-                browser.wait_for("Math.abs(document.getElementById('canvas').getBoundingClientRect().width - %f) < 0.75"
-                                 % want, 60, "the canvas to be re-fitted to %dx%d" % size[0:2])
+                want = columns * shown_scale(size[0], area, columns, rows, size[2])
+                browser.wait_for("""(() => {
+                    const c = document.getElementById('canvas').getBoundingClientRect();
+                    const s = document.getElementById('stage').getBoundingClientRect();
+                    return Math.abs(c.width - %f) < 0.75 && Math.abs(c.top - s.top - (s.bottom - c.bottom)) <= 1 &&
+                           Math.abs(c.left - s.left - (s.right - c.right)) <= 1; })()""" % want, 60,
+                                 "the canvas to be re-fitted to %dx%d and centred" % size[0:2])
                 scale = check_fit(browser.evaluate(GEOMETRY), "%s resized to %dx%d" % (ENGINE, size[0], size[1]), size)
-                print("%s: resized to %dx%d while running: re-fitted at %.3f" % (ENGINE, size[0], size[1], scale))
+                print("%s: resized to %dx%d at scale %s while running: re-fitted at %.3f"
+                      % (ENGINE, size[0], size[1], size[2], scale))
             browser.close()
             return
         if device not in DEVICES:
