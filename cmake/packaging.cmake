@@ -13,7 +13,9 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_TREEVIEW_SOURCE_DIR ${PROJECT_SOURCE_DIR})  # for the project config file, read by cpack
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_project_config.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack_pre_build.cmake)  # modes, .comment
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack_post_build.cmake)
+set(CPACK_TREEVIEW_STRIP ${CMAKE_STRIP})
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                 WORLD_READ WORLD_EXECUTE)
 
@@ -74,6 +76,16 @@ else()
   add_custom_target(treeview_compressed_docs ALL DEPENDS ${compressed})
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
           DESTINATION share/doc/treeview)
+  # The desktop entries, written at install time for the prefix (packaging/install_desktop_entries.cmake),
+  # and each viewer's AppStream metadata with the project's version.
+  install(CODE "set(TREEVIEW_DESKTOP_SOURCE \"${PROJECT_SOURCE_DIR}/desktop\")
+                set(TREEVIEW_DESKTOP_STAGING \"${PROJECT_BINARY_DIR}/desktop\")")
+  install(SCRIPT ${PROJECT_SOURCE_DIR}/packaging/install_desktop_entries.cmake)
+  foreach(viewer treeview_gl treeview_gdi)
+    configure_file(${PROJECT_SOURCE_DIR}/desktop/org.example.${viewer}.metainfo.xml.in
+                   ${PROJECT_BINARY_DIR}/desktop/org.example.${viewer}.metainfo.xml @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/desktop/org.example.${viewer}.metainfo.xml DESTINATION share/metainfo)
+  endforeach()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
