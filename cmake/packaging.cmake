@@ -20,29 +20,35 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
                                                 WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
-  # Each program carries the version in its version resource too.
+  # Each program carries the version in its version resource too, and its application manifest
+  # (resource 1 of type 24, which Windows reads at start).
   enable_language(RC)
   foreach(entry IN ITEMS "treeview_gl=swaying Pythagoras tree, OpenGL" "treeview_gdi=swaying Pythagoras tree, GDI"
                          "treeview_snapshot=frames of the treeview programs as PNG files")
     string(REGEX REPLACE "=.*" "" TREEVIEW_PROGRAM "${entry}")
     string(REGEX REPLACE "^[^=]*=" "" TREEVIEW_PROGRAM_DESCRIPTION "${entry}")
+    set(TREEVIEW_MANIFEST ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.manifest)
+    configure_file(${PROJECT_SOURCE_DIR}/host/win32/program.manifest.in ${TREEVIEW_MANIFEST} @ONLY)
     configure_file(${PROJECT_SOURCE_DIR}/host/win32/version.rc.in ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc @ONLY)
+    set_source_files_properties(${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc PROPERTIES OBJECT_DEPENDS ${TREEVIEW_MANIFEST})
     target_sources(${TREEVIEW_PROGRAM} PRIVATE ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc)
   endforeach()
   # The viewers are GUI programs (no console window opens beside them; a start failure shows in a
   # message box) and carry the desktop icons' art as their icon, made at build time with icotool
-  # (icoutils): the 256-pixel image as PNG inside the icon, as Windows wants it.
+  # (icoutils): 16 to 128 pixels as 32-bit images with alpha (title bar, task bar, Explorer), the
+  # 256-pixel image as PNG inside the icon, as Windows wants it. The window class registers it.
   find_program(TREEVIEW_ICOTOOL icotool REQUIRED)
   foreach(viewer treeview_gl treeview_gdi)
     target_link_options(${viewer} PRIVATE -mwindows)
     set(art ${PROJECT_SOURCE_DIR}/desktop/icons/hicolor)
     set(icon ${PROJECT_BINARY_DIR}/icon/${viewer}.ico)
+    set(images)
+    foreach(size 16 24 32 48 64 128)
+      list(APPEND images ${art}/${size}x${size}/apps/${viewer}.png)
+    endforeach()
     add_custom_command(OUTPUT ${icon}
-                       COMMAND ${TREEVIEW_ICOTOOL} -c -o ${icon} ${art}/48x48/apps/${viewer}.png
-                               ${art}/64x64/apps/${viewer}.png ${art}/128x128/apps/${viewer}.png
-                               -r ${art}/256x256/apps/${viewer}.png
-                       DEPENDS ${art}/48x48/apps/${viewer}.png ${art}/64x64/apps/${viewer}.png
-                               ${art}/128x128/apps/${viewer}.png ${art}/256x256/apps/${viewer}.png VERBATIM)
+                       COMMAND ${TREEVIEW_ICOTOOL} -c -b 32 -o ${icon} ${images} -r ${art}/256x256/apps/${viewer}.png
+                       DEPENDS ${images} ${art}/256x256/apps/${viewer}.png VERBATIM)
     file(WRITE ${PROJECT_BINARY_DIR}/icon/${viewer}.rc "1 ICON \"${icon}\"\n")
     set_source_files_properties(${PROJECT_BINARY_DIR}/icon/${viewer}.rc PROPERTIES OBJECT_DEPENDS ${icon})
     target_sources(${viewer} PRIVATE ${PROJECT_BINARY_DIR}/icon/${viewer}.rc)

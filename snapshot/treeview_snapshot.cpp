@@ -209,6 +209,7 @@ int print_info(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    utf8_arguments(&argc, &argv);
     if (argc < 2) fail(2, true, "no arguments: say which viewer's frame to draw%s", "");
     const char* first = argv[1];
     if (std::strcmp(first, "--squares") == 0) {
