@@ -18,6 +18,16 @@ set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack_post_build.cm
 set(CPACK_TREEVIEW_STRIP ${CMAKE_STRIP})
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                 WORLD_READ WORLD_EXECUTE)
+# The source archive is the last commit's tracked files, made by git archive (the package_source
+# target below), not cpack's copy of the whole source folder (its build folders and packages
+# among it): cpack gets no source configuration, so its own package_source target does not exist.
+set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/CPackSourceConfig-unused.cmake)
+file(REMOVE ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake)  # an older configuration's, which would reserve the name
+add_custom_target(package_source
+                  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}
+                          -DOUTPUT=${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz
+                          -DPREFIX=${PROJECT_NAME}-${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/packaging/source_archive.cmake
+                  VERBATIM)
 
 if(WIN32)
   # Each program carries the version in its version resource too, and its application manifest
