@@ -1,8 +1,8 @@
 # cmake -DSOURCE=DIR -DOUTPUT=FILE.tar.gz -DPREFIX=NAME-VERSION -P source_archive.cmake
 # The source archive (the package_source target): the files git tracks in the last commit of the
 # checkout at SOURCE, under PREFIX/, as gzip'd tar made by git archive, so the same commit always
-# gives the same bytes (every time stamp is the commit's, no owner names, modes 0755 and 0644). Uncommitted changes are
-# not in it; a line says so when there are some. Needs git and a git checkout.
+# gives the same bytes (time stamps the commit's, no owner names, modes 0755 and 0644). Uncommitted
+# changes are not in it; a line says so when there are some. Needs git and a git checkout.
 find_program(GIT git)
 if(NOT GIT)
   message(FATAL_ERROR "package_source needs git: the archive holds the files of the last commit")
