@@ -96,7 +96,7 @@ for program in treeview_gl treeview_gdi; do
   xdotool key --window "$window" "${key[$program]}" 2>/dev/null || true
   viewer_status
   [[ "$status" == 0 ]] || deb_fail "$program on X11: status '${status:-still running}' after ${key[$program]}: $(cat "$viewer_err")"
-  echo "$release: $program on X11: its window, \"$shown\", status 0 after ${key[$program]}" | tee -a "$log" >&2
+  echo "$release: $program on X11: its window with its icon in 6 sizes, \"$shown\", status 0 after ${key[$program]}" | tee -a "$log" >&2
 done
 
 # weston outside, on the X server, its runtime folder inside the system (/run/treeview-wayland).
