@@ -5,10 +5,12 @@
 # joins PATH only at the next login after it first exists.
 # Needs TREEVIEW_DESKTOP_SOURCE (the folder of the entries) and TREEVIEW_DESKTOP_STAGING (a folder
 # of the build to write them to).
+cmake_path(SET prefix NORMALIZE "${CMAKE_INSTALL_PREFIX}/")  # /usr, /usr/ and /usr//. alike
+string(REGEX REPLACE "(.)/$" "\\1" prefix "${prefix}")
 foreach(viewer treeview_gl treeview_gdi)
   file(READ "${TREEVIEW_DESKTOP_SOURCE}/${viewer}.desktop" entry)
-  if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-    set(program "${CMAKE_INSTALL_PREFIX}/bin/${viewer}")
+  if(NOT prefix STREQUAL "/usr")
+    set(program "${prefix}/bin/${viewer}")
     # Exec: quoted where the path holds a reserved character, with ", `, $ and \ escaped inside
     # the quotes and % doubled; then, as for every string value, each \ written twice.
     set(exec "${program}")
