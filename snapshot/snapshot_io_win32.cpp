@@ -31,13 +31,15 @@ void utf8_arguments(int* argc, char*** argv) {
     if (wide == nullptr) return;  // then the C runtime's arguments stand
     texts.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; i++) {
-        const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        const int bytes =
+            WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[i], -1, nullptr, 0, nullptr, nullptr);
         if (bytes <= 0) {
             std::fprintf(stderr, "treeview_snapshot: argument %d is not valid Unicode text\n", i);
             std::exit(2);
         }
         texts[i].resize(static_cast<size_t>(bytes));
-        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[i], -1, texts[i].data(), bytes, nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[i], -1, texts[i].data(), bytes, nullptr,
+                            nullptr);
         texts[i].pop_back();  // the terminating zero, which the string keeps anyway
     }
     LocalFree(wide);
@@ -117,8 +119,8 @@ static bool say(char* why, size_t why_size, const char* path) {
 
 // A device (NUL, a console, a pipe) is written in place; a disk file is replaced.
 static bool is_device(const char* path) {
-    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool device = GetFileType(file) != FILE_TYPE_DISK;
     CloseHandle(file);
@@ -155,8 +157,8 @@ bool output_writable(const char* path, char* why, size_t why_size) {
     }
     if (is_device(path)) return true;
     const std::string probe = temporary_beside(path);
-    HANDLE file =
-        CreateFileW(wide(probe.c_str()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE file = CreateFileW(wide(probe.c_str()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) return say(why, why_size, path);
     CloseHandle(file);
     return true;
@@ -168,18 +170,19 @@ bool write_output(const char* path, const uint8_t* bytes, size_t size, char* why
                say(why, why_size, "standard output");
     }
     if (is_device(path)) {
-        HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+        HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
         const bool ok = file != INVALID_HANDLE_VALUE && write_handle(file, bytes, size);
         if (file != INVALID_HANDLE_VALUE && !CloseHandle(file)) return say(why, why_size, path);
         return ok || say(why, why_size, path);
     }
     const std::string temporary = temporary_beside(path);
-    HANDLE file =
-        CreateFileW(wide(temporary.c_str()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(wide(temporary.c_str()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     bool ok = file != INVALID_HANDLE_VALUE && write_handle(file, bytes, size) && FlushFileBuffers(file);
     if (file != INVALID_HANDLE_VALUE) ok = CloseHandle(file) && ok;
-    if (!ok || !MoveFileExW(wide(temporary.c_str()).c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!ok || !MoveFileExW(wide(temporary.c_str()).c_str(), wide(path).c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         say(why, why_size, path);
         DeleteFileW(wide(temporary.c_str()).c_str());
         return false;

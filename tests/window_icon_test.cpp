@@ -44,7 +44,9 @@ TEST_P(WindowIcon, IsTheDesktopIconsArtInEverySize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, WindowIcon, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.viewer); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.viewer);
+                         });
 
 }  // namespace
 

@@ -37,14 +37,15 @@ void host_sdl_set_icon(SDL_Window* window, bool opengl) {
         icon.push_back(height);
         for (long p = 0; p < static_cast<long>(width) * height; p++) {
             const stbi_uc* at = rgba + 4 * p;
-            icon.push_back(static_cast<long>(static_cast<unsigned long>(at[3]) << 24 | at[0] << 16 | at[1] << 8 | at[2]));
+            icon.push_back(static_cast<long>(static_cast<unsigned long>(at[3]) << 24 | at[0] << 16 |
+                                             at[1] << 8 | at[2]));
         }
         stbi_image_free(rgba);
     }
     if (icon.empty()) return;
     Display* display = info.info.x11.display;
-    XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+    XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
                     static_cast<int>(icon.size()));
     XFlush(display);
 }

@@ -112,8 +112,9 @@ static void fit_frame_to_client(HWND window, int width, int height) {
     const int grow_x = width - client.right;
     const int grow_y = height - client.bottom;
     if (grow_x == 0 && grow_y == 0) return;
-    SetWindowPos(window, nullptr, outer.left - grow_x / 2, outer.top - grow_y / 2, outer.right - outer.left + grow_x,
-                 outer.bottom - outer.top + grow_y, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window, nullptr, outer.left - grow_x / 2, outer.top - grow_y / 2,
+                 outer.right - outer.left + grow_x, outer.bottom - outer.top + grow_y,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // WM_DPICHANGED: at the place Windows suggests, the frame for the new scale around the same client.
@@ -124,8 +125,8 @@ static void follow_dpi_change(HWND window, UINT dpi, const RECT* suggested) {
     const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
     const DWORD extended = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE));
     if (adjust == nullptr || !adjust(&frame, style, FALSE, extended, dpi)) return;
-    SetWindowPos(window, nullptr, suggested->left, suggested->top, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window, nullptr, suggested->left, suggested->top, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
     fit_frame_to_client(window, host.width, host.height);
 }
 
@@ -311,11 +312,12 @@ static bool create_window(int width, int height, uint32_t flags, char* why, size
     window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
     // The program's own icon (resource 1), in the sizes the task bar and the title bar show; a
     // program without one (none but the viewers have it) gets the system's.
-    window_class.hIcon = static_cast<HICON>(LoadImageA(window_class.hInstance, MAKEINTRESOURCEA(1), IMAGE_ICON,
-                                                       GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    window_class.hIconSm = static_cast<HICON>(LoadImageA(window_class.hInstance, MAKEINTRESOURCEA(1), IMAGE_ICON,
-                                                         GetSystemMetrics(SM_CXSMICON),
-                                                         GetSystemMetrics(SM_CYSMICON), 0));
+    window_class.hIcon =
+        static_cast<HICON>(LoadImageA(window_class.hInstance, MAKEINTRESOURCEA(1), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    window_class.hIconSm =
+        static_cast<HICON>(LoadImageA(window_class.hInstance, MAKEINTRESOURCEA(1), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     window_class.lpszClassName = "treeview_window";
     RegisterClassExA(&window_class);
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;

@@ -18,9 +18,11 @@ std::vector<IconImage> window_icons(Display* display, Window window) {
     const long* items = reinterpret_cast<const long*>(data);  // 32-bit items arrive as longs
     for (unsigned long at = 0; format == 32 && at + 2 <= count;) {
         IconImage image = {static_cast<int>(items[at]), static_cast<int>(items[at + 1]), {}};
-        const unsigned long pixels = static_cast<unsigned long>(image.width) * static_cast<unsigned long>(image.height);
+        const unsigned long pixels =
+            static_cast<unsigned long>(image.width) * static_cast<unsigned long>(image.height);
         if (image.width <= 0 || image.height <= 0 || at + 2 + pixels > count) break;
-        for (unsigned long i = 0; i < pixels; i++) image.argb.push_back(static_cast<uint32_t>(items[at + 2 + i]));
+        for (unsigned long i = 0; i < pixels; i++)
+            image.argb.push_back(static_cast<uint32_t>(items[at + 2 + i]));
         images.push_back(image);
         at += 2 + pixels;
     }
@@ -29,8 +31,8 @@ std::vector<IconImage> window_icons(Display* display, Window window) {
 }
 
 bool icon_art(const std::string& program, int size, IconImage* image) {
-    const std::string path = std::string(TREEVIEW_SOURCE_DIR) + "/desktop/icons/hicolor/" + std::to_string(size) +
-                             "x" + std::to_string(size) + "/apps/" + program + ".png";
+    const std::string path = std::string(TREEVIEW_SOURCE_DIR) + "/desktop/icons/hicolor/" +
+                             std::to_string(size) + "x" + std::to_string(size) + "/apps/" + program + ".png";
     png_image png = {};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
