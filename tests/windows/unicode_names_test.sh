@@ -38,7 +38,7 @@ while IFS='|' read -r kind name file; do
   fi
   # Only that one file is new; the decoys and every earlier file are as they were.
   changed=$(diff "$dir/.before" "$dir/.after" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u)
-  [ "$changed" = "./$file" ] || bad "$kind: '$name' changed: $(echo $changed)"
+  [ "$changed" = "./$file" ] || bad "$kind: '$name' changed $(echo ${changed:-nothing}), not ./$file alone"
   [ $failed -eq 0 ] && echo "$kind: '$name' -> $file, status 0, nothing else touched"
 done <<'CASES'
 Greek|δέντρο.png|δέντρο.png
