@@ -222,6 +222,119 @@ TEST(GdiStartUp, SaysSoWhenThereIsNoEventfd) {
               "files\n");
 }
 
+// ---- limits: threads, descriptors -------------------------------------------------------------
+
+// The viewer started through sh, which applies `prelude` (a limit) and `redirections` to it.
+bool start_through_shell(ChildProcess* child, const char* program, const std::string& prelude,
+                         const std::string& redirections, const std::vector<std::string>& env) {
+    return child_start(child, "/bin/sh", env, {"-c", prelude + "exec \"$0\" " + redirections, program});
+}
+
+int colour_count(const Pixels& pixels, uint32_t colour) {
+    int count = 0;
+    for (uint32_t pixel : pixels.rgb) count += pixel == colour;
+    return count;
+}
+
+// The window shows and its caption counts frames within 20 s, and the tree's trunk (its base
+// square's colour) is in the window; a message when not.
+std::string shows_and_draws(ChildProcess* child, uint32_t trunk) {
+    Window window = 0;
+    std::string caption;
+    for (const double end = monotonic_seconds() + 20.0; monotonic_seconds() < end; pause_for(0.05)) {
+        if (child_wait(child, 0.0) != -1) return "it ended: " + child_report(child);
+        if (window == 0) window = find_window_of(session.display, child->pid, 0.0);
+        if (window == 0) continue;
+        caption = window_caption(session.display, window);
+        if (counts_frames(caption) && colour_count(grab_window(session.display, window), trunk) > 5000) return "";
+    }
+    return "no window that counts frames and shows the trunk within 20 s (caption '" + caption +
+           "'): " + child_report(child);
+}
+
+struct Drawn {
+    const char* name;
+    const char* path;
+    uint32_t trunk;
+};
+const Drawn GL_DRAWN = {"treeview_gl", TREEVIEW_GL_PATH, 0x900000};
+const Drawn GDI_DRAWN = {"treeview_gdi", TREEVIEW_GDI_PATH, 0xDC2D00};
+
+// A task limit (`ulimit -u` as a user, a systemd TasksMax, an address-space limit too small for
+// a thread's stack) refuses the programs' own threads: a stand-in makes the chosen ones fail, as
+// root too. Their starts, in order: treeview_gl the session and system bus probes; treeview_gdi
+// the window thread, the two probes (inside it), the GDI layer's drawing thread.
+TEST(StartUpWithoutThreads, GoesOnWithoutWhatIsNotNeededAndSaysWhyWhenTheWindowHasNone) {
+    struct Row {
+        const Drawn* viewer;
+        const char* refused;  // TREEVIEW_NO_THREADS: empty for all
+        const char* line;     // its only line; null: it shows and draws, saying nothing
+    };
+    const Row rows[] = {
+        {&GL_DRAWN, "", nullptr},      // the buses unchecked, as without libdbus
+        {&GDI_DRAWN, "2,3", nullptr},  // the same
+        {&GDI_DRAWN, "4", nullptr},    // the drawing done on the viewer's thread
+        {&GDI_DRAWN, "1",
+         "treeview_gdi: cannot open the window: no thread for the window: Resource temporarily unavailable\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.viewer->name) + " without threads '" + row.refused + "'");
+        ChildProcess child = {};
+        ASSERT_TRUE(child_start(&child, row.viewer->path,
+                                {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus",
+                                 "LD_PRELOAD=" NO_THREADS_PATH, std::string("TREEVIEW_NO_THREADS=") + row.refused,
+                                 SANITIZER_ENV}));
+        if (row.line == nullptr) {
+            EXPECT_EQ(shows_and_draws(&child, row.viewer->trunk), "");
+            EXPECT_EQ(child_stderr(&child), "");
+        } else {
+            const int status = child_wait(&child, 20.0);
+            EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << child_report(&child);
+            EXPECT_EQ(child_stderr(&child), row.line);
+        }
+        child_kill(&child);
+    }
+}
+
+// Started with standard descriptors closed (`>&- 2>&-`), with the OpenGL driver's messages on:
+// the display connection took descriptor 2 and the messages went into it, and the viewer waited
+// for good with no window. Each shows and draws.
+TEST(StartUpClosedDescriptors, ShowsAndDrawsWithAnyOfTheThreeClosed) {
+    const char* const closings[] = {"2>&-", ">&- 2>&-", "<&- >&- 2>&-"};
+    for (const Drawn* viewer : {&GL_DRAWN, &GDI_DRAWN}) {
+        for (const char* closing : closings) {
+            SCOPED_TRACE(std::string(viewer->name) + " " + closing);
+            ChildProcess child = {};
+            ASSERT_TRUE(start_through_shell(&child, viewer->path, "", closing,
+                                            {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY",
+                                             "SDL_VIDEODRIVER", "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                                             "LIBGL_DEBUG=verbose"}));
+            EXPECT_EQ(shows_and_draws(&child, viewer->trunk), "");
+            child_kill(&child);
+        }
+    }
+}
+
+// Too few descriptors for the display connection (`ulimit -n 5`): the line names that cause.
+TEST(StartUpFewDescriptors, TheLineSaysTooManyOpenFiles) {
+    for (const Drawn* viewer : {&GL_DRAWN, &GDI_DRAWN}) {
+        SCOPED_TRACE(viewer->name);
+        ChildProcess child = {};
+        ASSERT_TRUE(start_through_shell(&child, viewer->path, "ulimit -n 5; ", "",
+                                        {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY",
+                                         "SDL_VIDEODRIVER", "DBUS_SESSION_BUS_ADDRESS=disabled:"}));
+        const int status = child_wait(&child, 20.0);
+        EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << child_report(&child);
+        const std::string text = child_stderr(&child);
+        const std::string start = std::string(viewer->name) + ": cannot open ";
+        EXPECT_TRUE(text.rfind(start, 0) == 0 && text.find('\n') == text.size() - 1 &&
+                    text.find(": Too many open files\n") != std::string::npos)
+            << text;
+        child_kill(&child);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) { return xsession_test_main(argc, argv); }

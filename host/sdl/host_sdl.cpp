@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -379,15 +380,17 @@ static int ignore_wake_up_to_destroyed_window(Display* display, XErrorEvent* err
     return earlier_error_handler != nullptr ? earlier_error_handler(display, error) : 0;
 }
 
-// The connection may have failed for want of a descriptor (a low `ulimit -n`), which SDL does not
-// say: the errno of a descriptor refused now (EMFILE, ENFILE), else 0.
+// A display's start needs a few descriptors of its own (its connections, the locale's files, the
+// driver's library); SDL closes them again when it fails and says nothing of why. Where so few
+// were left that the start could not have had them (a low `ulimit -n`), that is named: EMFILE,
+// else 0.
+constexpr int DESCRIPTORS_A_START_NEEDS = 8;
 static int descriptors_exhausted() {
-    const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-        return 0;
-    }
-    return errno == EMFILE || errno == ENFILE ? errno : 0;
+    rlimit limit = {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= 1024) return 0;
+    int free = 0;
+    for (int fd = 0; fd < static_cast<int>(limit.rlim_cur); fd++) free += fcntl(fd, F_GETFD) == -1;
+    return free < DESCRIPTORS_A_START_NEEDS ? EMFILE : 0;
 }
 
 // A real display, or the driver the user named; never SDL's silent fall-back to an invisible one.

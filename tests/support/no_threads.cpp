@@ -1,9 +1,11 @@
-// no_threads.cpp - preloaded into a program under test: the program's own threads cannot be
-// started (pthread_create fails with EAGAIN, as under a task limit), its libraries' still can.
+// no_threads.cpp - preloaded into a program under test: the program's own threads (those it starts
+// itself or through std::thread) cannot be started (pthread_create fails with EAGAIN, as under a
+// task limit); its other libraries' still can.
 // TREEVIEW_NO_THREADS lists which of the program's own starts fail, counted from 1 in the order
 // they come ("2,3"); unset or empty, every one fails. Each start the program makes is counted,
 // refused or not.
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <link.h>
 #include <pthread.h>
 
@@ -29,16 +31,29 @@ bool refused(int start) {
     return false;
 }
 
-// Whether the code at address belongs to the program itself, not to a library.
-bool in_program(const void* address) {
+link_map* object_of(const void* address) {
     Dl_info info;
     link_map* object = nullptr;
-    if (dladdr1(address, &info, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) == 0 || object == nullptr)
-        return false;
+    if (dladdr1(address, &info, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) == 0) return nullptr;
+    return object;
+}
+
+// Whether the program itself asks for the thread: directly, or through std::thread (the C++
+// library's frames are passed over), not through one of its other libraries.
+bool asked_by_program() {
     link_map* program = nullptr;
     void* self = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
     if (self == nullptr || dlinfo(self, RTLD_DI_LINKMAP, &program) != 0) return false;
-    return object == program;
+    void* frames[8];
+    const int count = backtrace(frames, 8);
+    link_map* shim = object_of(reinterpret_cast<const void*>(&asked_by_program));
+    for (int i = 0; i < count; i++) {
+        link_map* object = object_of(frames[i]);
+        if (object == nullptr || object == shim) continue;
+        if (object == program) return true;
+        if (std::strstr(object->l_name, "libstdc++") == nullptr) return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -47,6 +62,6 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
                               void* argument) {
     using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
     static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-    if (in_program(__builtin_return_address(0)) && refused(starts_seen.fetch_add(1) + 1)) return EAGAIN;
+    if (asked_by_program() && refused(starts_seen.fetch_add(1) + 1)) return EAGAIN;
     return real(thread, attributes, run, argument);
 }
