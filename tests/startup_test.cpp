@@ -222,6 +222,106 @@ TEST(GdiStartUp, SaysSoWhenThereIsNoEventfd) {
               "files\n");
 }
 
+// ---- a manager that redecorates ----------------------------------------------------------------
+
+// The test is an EWMH manager that frames without reparenting: it names the frame's extents and
+// puts the client area where a frame with those extents at the asked place would have it (north-west
+// gravity). A manager changing a state redecorates and moves the frame before it sets the state
+// (fluxbox: extents 0, the frame at the corner, then the full-screen state): a move under other
+// extents is not the window's new place. On the state, treeview_gdi (no full-screen switch) asks
+// to drop it and moves back to its place: the centred one, not the corner. Deterministic: the
+// move and the state reach the viewer in this order, the extents stay 0 from before the move on.
+TEST(ManagerRedecorates, AMoveUnderOtherExtentsIsNotTakenAsTheWindowsPlace) {
+    Manager manager = {};
+    ASSERT_TRUE(become_manager(&manager));
+    Display* d = manager.display;
+    const Window root = DefaultRootWindow(d);
+    const Window check = XCreateSimpleWindow(d, root, -10, -10, 1, 1, 0, 0, 0);
+    const Atom supporting = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    XChangeProperty(d, root, supporting, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
+    XChangeProperty(d, check, supporting, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
+    const Atom extents_atom = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+    const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+    long extents[4] = {4, 4, 24, 4};  // left, right, top, bottom
+    const auto name_extents = [&](Window w) {
+        XChangeProperty(d, w, extents_atom, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(extents), 4);
+    };
+    const Atom caption_atom = XInternAtom(d, "_NET_WM_NAME", False);
+    int captions_set = 0;  // the viewer's caption updates seen, one a pass of its window thread at most
+    Window client = 0;
+    bool placed = false;  // a place asked since `asked` was cleared
+    int asked_x = 0;
+    int asked_y = 0;
+    // Answers requests until `done` holds or 20 s pass.
+    const auto manage_until = [&](auto done) {
+        for (const double end = monotonic_seconds() + 20.0; monotonic_seconds() < end && !done();) {
+            if (XPending(d) == 0) {
+                pause_for(0.002);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(d, &event);
+            if (event.type == MapRequest) {
+                client = event.xmaprequest.window;
+                XSelectInput(d, client, PropertyChangeMask);
+                name_extents(client);
+                XMapWindow(d, client);
+            } else if (event.type == ConfigureRequest) {
+                const XConfigureRequestEvent& asked = event.xconfigurerequest;
+                XWindowChanges changes = {asked.x + static_cast<int>(extents[0]), asked.y + static_cast<int>(extents[2]),
+                                          asked.width, asked.height, 0, asked.above, asked.detail};
+                XConfigureWindow(d, asked.window, static_cast<unsigned>(asked.value_mask) & ~CWBorderWidth, &changes);
+                if ((asked.value_mask & (CWX | CWY)) == (CWX | CWY)) {
+                    placed = true;
+                    asked_x = asked.x;
+                    asked_y = asked.y;
+                }
+            } else if (event.type == PropertyNotify && event.xproperty.atom == caption_atom) {
+                captions_set++;
+            } else if (event.type == ClientMessage && event.xclient.message_type == state &&
+                       event.xclient.data.l[0] == 0 && client != 0) {
+                XDeleteProperty(d, client, state);  // the state dropped, as asked
+            }
+            XFlush(d);
+        }
+    };
+    ChildProcess child = {};
+    ASSERT_TRUE(child_start(&child, TREEVIEW_GDI_PATH,
+                            {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                             "DBUS_SESSION_BUS_ADDRESS=disabled:"}));
+    // Shown and centred on the 1920 x 1080 screen, frame included; running its loop.
+    const int centre_x = (1920 - 1208) / 2;
+    const int centre_y = (1080 - 728) / 2;
+    std::string caption;
+    manage_until([&] {
+        if (client != 0) caption = window_caption(session.display, client);
+        return placed && asked_x == centre_x && asked_y == centre_y && counts_frames(caption);
+    });
+    ASSERT_TRUE(placed && asked_x == centre_x && asked_y == centre_y && counts_frames(caption))
+        << "asked (" << asked_x << ", " << asked_y << "), caption '" << caption << "': " << child_report(&child);
+    // Redecorated for the state, moved to the corner, then the state once the viewer has met the move
+    // (on a busy machine the state can come that late): two caption updates later, the second one
+    // made by a pass of the window thread that read its events after the move was sent to it.
+    extents[0] = extents[1] = extents[2] = extents[3] = 0;
+    name_extents(client);
+    XMoveWindow(d, client, 0, 0);
+    XSync(d, False);
+    captions_set = 0;
+    manage_until([&] { return captions_set >= 2; });
+    ASSERT_GE(captions_set, 2) << child_report(&child);
+    const Atom full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(d, client, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&full), 1);
+    XFlush(d);
+    placed = false;
+    manage_until([&] { return placed; });
+    EXPECT_TRUE(placed) << child_report(&child);
+    EXPECT_EQ(asked_x, centre_x) << "moved back to (" << asked_x << ", " << asked_y << ")";
+    EXPECT_EQ(asked_y, centre_y) << "moved back to (" << asked_x << ", " << asked_y << ")";
+    child_kill(&child);
+    XCloseDisplay(d);
+}
+
 // ---- limits: threads, descriptors -------------------------------------------------------------
 
 // The viewer started through sh, which applies `prelude` (a limit) and `redirections` to it.
