@@ -60,10 +60,11 @@ void end_on_gl_error() {
     const GLenum error = glGetError();
     if (error == GL_NO_ERROR) return;
     // OpenGL 1.1's errors, by number (the web build's header names only some of them).
-    static const char* const NAMES[] = {"GL_INVALID_ENUM",    "GL_INVALID_VALUE",    "GL_INVALID_OPERATION",
-                                        "GL_STACK_OVERFLOW",  "GL_STACK_UNDERFLOW",  "GL_OUT_OF_MEMORY"};
+    static const char* const NAMES[] = {"GL_INVALID_ENUM",   "GL_INVALID_VALUE",   "GL_INVALID_OPERATION",
+                                        "GL_STACK_OVERFLOW", "GL_STACK_UNDERFLOW", "GL_OUT_OF_MEMORY"};
     const char* name = error >= 0x0500 && error <= 0x0505 ? NAMES[error - 0x0500] : "an unknown error";
-    std::fprintf(stderr, "treeview_gl: OpenGL reports %s (0x%04x); the picture is not what the caption counts\n",
+    std::fprintf(stderr,
+                 "treeview_gl: OpenGL reports %s (0x%04x); the picture is not what the caption counts\n",
                  name, static_cast<unsigned>(error));
     host_shutdown(1);
 }

@@ -42,7 +42,9 @@ inline void describe_write_failure(char* why, size_t why_size, const char* path,
         return;
     }
     const size_t room = why_size - around;  // for the start and the end of the path
-    const auto inside_character = [](const char* at) { return (static_cast<unsigned char>(*at) & 0xC0) == 0x80; };
+    const auto inside_character = [](const char* at) {
+        return (static_cast<unsigned char>(*at) & 0xC0) == 0x80;
+    };
     size_t head = room / 2;
     while (head > 0 && inside_character(path + head)) head--;
     const char* tail = path + length - (room - room / 2);

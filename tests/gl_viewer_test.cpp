@@ -169,8 +169,9 @@ TEST_F(GlViewerLoop, AnOpenGLErrorSeenWithTheCaptionEndsWithStatusOneNamingIt) {
     };
     const Row rows[] = {
         {0, ""},
-        {0x0505, "^treeview_gl: OpenGL reports GL_OUT_OF_MEMORY \\(0x0505\\); the picture is not what the "
-                 "caption counts\n$"},
+        {0x0505,
+         "^treeview_gl: OpenGL reports GL_OUT_OF_MEMORY \\(0x0505\\); the picture is not what the "
+         "caption counts\n$"},
         {0x0500, "^treeview_gl: OpenGL reports GL_INVALID_ENUM \\(0x0500\\);"},
         {0x0502, "^treeview_gl: OpenGL reports GL_INVALID_OPERATION \\(0x0502\\);"},
         {0x0506, "^treeview_gl: OpenGL reports an unknown error \\(0x0506\\);"},

@@ -200,7 +200,10 @@ TEST(SnapshotBadInput, OneLineAStatusAndNoFileLeft) {
         {{"gdi", "1", dir + "/missing/out.png"}, {}, 2, "cannot write"},
         {{"gdi", "1", dir}, {}, 2, "cannot write"},
         // Long names: the line keeps its reason (cut at 511 bytes, the reason went first).
-        {{"gdi", "1", dir + "/missing/" + std::string(600, 'c') + ".png"}, {}, 2, ": No such file or directory\n"},
+        {{"gdi", "1", dir + "/missing/" + std::string(600, 'c') + ".png"},
+         {},
+         2,
+         ": No such file or directory\n"},
         {{"gdi", "1", dir + "/" + std::string(5000, 'd') + ".png"}, {}, 2, ": File name too long\n"},
         {{"--squares", "vk", "1"}, {}, 2, "unknown viewer"},
         {{"gl", "1", out},
@@ -231,8 +234,9 @@ TEST(SnapshotBadInput, MemoryRefusedIsOneLineAndStatusOne) {
     const std::string dir = temporary_dir();
     for (const char* viewer : {"gl", "gdi"}) {
         SCOPED_TRACE(viewer);
-        const SnapshotRun run = run_snapshot({viewer, "1", dir + "/out.png"},
-                                             {"LD_PRELOAD=" REFUSED_ALLOCATION_PATH, "TREEVIEW_REFUSED_BYTES=2520000"});
+        const SnapshotRun run =
+            run_snapshot({viewer, "1", dir + "/out.png"},
+                         {"LD_PRELOAD=" REFUSED_ALLOCATION_PATH, "TREEVIEW_REFUSED_BYTES=2520000"});
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_EQ(run.err, "treeview_snapshot: out of memory\n");
         EXPECT_TRUE(files_in(dir).empty()) << files_in(dir)[0];

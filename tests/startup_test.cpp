@@ -238,8 +238,10 @@ TEST(ManagerRedecorates, AMoveUnderOtherExtentsIsNotTakenAsTheWindowsPlace) {
     const Window root = DefaultRootWindow(d);
     const Window check = XCreateSimpleWindow(d, root, -10, -10, 1, 1, 0, 0, 0);
     const Atom supporting = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    XChangeProperty(d, root, supporting, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
-    XChangeProperty(d, check, supporting, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
+    XChangeProperty(d, root, supporting, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&check), 1);
+    XChangeProperty(d, check, supporting, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&check), 1);
     const Atom extents_atom = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
     const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
     long extents[4] = {4, 4, 24, 4};  // left, right, top, bottom
@@ -269,9 +271,15 @@ TEST(ManagerRedecorates, AMoveUnderOtherExtentsIsNotTakenAsTheWindowsPlace) {
                 XMapWindow(d, client);
             } else if (event.type == ConfigureRequest) {
                 const XConfigureRequestEvent& asked = event.xconfigurerequest;
-                XWindowChanges changes = {asked.x + static_cast<int>(extents[0]), asked.y + static_cast<int>(extents[2]),
-                                          asked.width, asked.height, 0, asked.above, asked.detail};
-                XConfigureWindow(d, asked.window, static_cast<unsigned>(asked.value_mask) & ~CWBorderWidth, &changes);
+                XWindowChanges changes = {asked.x + static_cast<int>(extents[0]),
+                                          asked.y + static_cast<int>(extents[2]),
+                                          asked.width,
+                                          asked.height,
+                                          0,
+                                          asked.above,
+                                          asked.detail};
+                XConfigureWindow(d, asked.window, static_cast<unsigned>(asked.value_mask) & ~CWBorderWidth,
+                                 &changes);
                 if ((asked.value_mask & (CWX | CWY)) == (CWX | CWY)) {
                     placed = true;
                     asked_x = asked.x;
@@ -299,7 +307,8 @@ TEST(ManagerRedecorates, AMoveUnderOtherExtentsIsNotTakenAsTheWindowsPlace) {
         return placed && asked_x == centre_x && asked_y == centre_y && counts_frames(caption);
     });
     ASSERT_TRUE(placed && asked_x == centre_x && asked_y == centre_y && counts_frames(caption))
-        << "asked (" << asked_x << ", " << asked_y << "), caption '" << caption << "': " << child_report(&child);
+        << "asked (" << asked_x << ", " << asked_y << "), caption '" << caption
+        << "': " << child_report(&child);
     // Redecorated for the state, moved to the corner, then the state once the viewer has met the move
     // (on a busy machine the state can come that late): two caption updates later, the second one
     // made by a pass of the window thread that read its events after the move was sent to it.
@@ -311,7 +320,8 @@ TEST(ManagerRedecorates, AMoveUnderOtherExtentsIsNotTakenAsTheWindowsPlace) {
     manage_until([&] { return captions_set >= 2; });
     ASSERT_GE(captions_set, 2) << child_report(&child);
     const Atom full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
-    XChangeProperty(d, client, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&full), 1);
+    XChangeProperty(d, client, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&full), 1);
     XFlush(d);
     placed = false;
     manage_until([&] { return placed; });
@@ -346,7 +356,8 @@ std::string shows_and_draws(ChildProcess* child, uint32_t trunk) {
         if (window == 0) window = find_window_of(session.display, child->pid, 0.0);
         if (window == 0) continue;
         caption = window_caption(session.display, window);
-        if (counts_frames(caption) && colour_count(grab_window(session.display, window), trunk) > 5000) return "";
+        if (counts_frames(caption) && colour_count(grab_window(session.display, window), trunk) > 5000)
+            return "";
     }
     return "no window that counts frames and shows the trunk within 20 s (caption '" + caption +
            "'): " + child_report(child);
@@ -375,22 +386,24 @@ TEST(StartUpWithoutThreads, GoesOnWithoutWhatIsNotNeededAndSaysWhyWhenTheWindowH
         {&GDI_DRAWN, "2,3", nullptr},  // the same
         {&GDI_DRAWN, "4", nullptr},    // the drawing done on the viewer's thread
         {&GDI_DRAWN, "1",
-         "treeview_gdi: cannot open the window: no thread for the window: Resource temporarily unavailable\n"},
+         "treeview_gdi: cannot open the window: no thread for the window: Resource temporarily "
+         "unavailable\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.viewer->name) + " without threads '" + row.refused + "'");
         ChildProcess child = {};
-        ASSERT_TRUE(child_start(&child, row.viewer->path,
-                                {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus",
-                                 "LD_PRELOAD=" NO_THREADS_PATH, std::string("TREEVIEW_NO_THREADS=") + row.refused,
-                                 SANITIZER_ENV}));
+        ASSERT_TRUE(
+            child_start(&child, row.viewer->path,
+                        {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                         "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus", "LD_PRELOAD=" NO_THREADS_PATH,
+                         std::string("TREEVIEW_NO_THREADS=") + row.refused, SANITIZER_ENV}));
         if (row.line == nullptr) {
             EXPECT_EQ(shows_and_draws(&child, row.viewer->trunk), "");
             EXPECT_EQ(child_stderr(&child), "");
         } else {
             const int status = child_wait(&child, 20.0);
-            EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << child_report(&child);
+            EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1)
+                << child_report(&child);
             EXPECT_EQ(child_stderr(&child), row.line);
         }
         child_kill(&child);
@@ -406,10 +419,10 @@ TEST(StartUpClosedDescriptors, ShowsAndDrawsWithAnyOfTheThreeClosed) {
         for (const char* closing : closings) {
             SCOPED_TRACE(std::string(viewer->name) + " " + closing);
             ChildProcess child = {};
-            ASSERT_TRUE(start_through_shell(&child, viewer->path, "", closing,
-                                            {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY",
-                                             "SDL_VIDEODRIVER", "DBUS_SESSION_BUS_ADDRESS=disabled:",
-                                             "LIBGL_DEBUG=verbose"}));
+            ASSERT_TRUE(
+                start_through_shell(&child, viewer->path, "", closing,
+                                    {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                     "DBUS_SESSION_BUS_ADDRESS=disabled:", "LIBGL_DEBUG=verbose"}));
             EXPECT_EQ(shows_and_draws(&child, viewer->trunk), "");
             child_kill(&child);
         }

@@ -160,7 +160,8 @@ protected:
         runtime.clear();
     }
 
-    void start_viewer(const std::vector<std::string>& before = {}, const std::vector<std::string>& more_env = {}) {
+    void start_viewer(const std::vector<std::string>& before = {},
+                      const std::vector<std::string>& more_env = {}) {
         std::vector<std::string> args = before;
         args.push_back(shown().path);
         const std::string program = args.front();
@@ -302,7 +303,8 @@ TEST_P(WaylandLost, ASentSegvEndsItAtOnce) {
     ASSERT_EQ(kill(viewer.pid, SIGSEGV), 0);
     const int status = child_wait(&viewer, 10.0);
     ASSERT_NE(status, -1) << "still running 10 s after one SIGSEGV: " << child_report(&viewer);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status << ": " << child_report(&viewer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV)
+        << status << ": " << child_report(&viewer);
 }
 
 // No thread for the watch on the compositor's connection (a task limit; a stand-in refuses it, the
@@ -311,13 +313,15 @@ TEST_P(WaylandLost, WithoutAThreadForTheWatchItDrawsAndSaysSoOnce) {
     start_compositor();
     if (HasFatalFailure()) return;
     const bool gdi = GetParam().viewer == &GDI;  // its window thread is its first start
-    start_viewer({}, {"LD_PRELOAD=" NO_THREADS_PATH, std::string("TREEVIEW_NO_THREADS=") + (gdi ? "4" : "3")});
+    start_viewer({},
+                 {"LD_PRELOAD=" NO_THREADS_PATH, std::string("TREEVIEW_NO_THREADS=") + (gdi ? "4" : "3")});
     if (!drawn_within_30_s()) return;
     // Lines before it may be libdecor's.
     const std::string text = child_stderr(&viewer);
-    const std::string line = std::string(shown().name) +
-                             ": the connection to the compositor is not watched (no thread: Resource temporarily "
-                             "unavailable); going on\n";
+    const std::string line =
+        std::string(shown().name) +
+        ": the connection to the compositor is not watched (no thread: Resource temporarily "
+        "unavailable); going on\n";
     const size_t at = text.find(shown().name + std::string(": "));
     EXPECT_TRUE(at != std::string::npos && text.substr(at) == line) << text;
 }
@@ -336,7 +340,8 @@ TEST(WaylandWithoutSeat, EachViewerSaysSoAndEndsWithStatusOne) {
     const std::string runtime = dir;
     const std::string socket = "treeview-seatless";
     ChildProcess compositor = {};
-    ASSERT_TRUE(child_start(&compositor, "weston", {"DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY"},
+    ASSERT_TRUE(child_start(&compositor, "weston",
+                            {"DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY"},
                             {"--backend=headless-backend.so", "--socket=" + socket}));
     struct stat info;
     for (const double end = monotonic_seconds() + 30.0;

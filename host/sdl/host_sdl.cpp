@@ -431,7 +431,8 @@ bool host_sdl_start_video(char* why, size_t why_size) {
         catch_faults_of_a_lost_display();
     }
     if (on_wayland && !host_sdl_wayland_seat_offered()) {
-        std::snprintf(why, why_size, "the compositor %s offers no seat (no keyboard or pointer)", wayland_name);
+        std::snprintf(why, why_size, "the compositor %s offers no seat (no keyboard or pointer)",
+                      wayland_name);
         return false;
     }
     host_sdl_check_buses();
@@ -441,7 +442,8 @@ bool host_sdl_start_video(char* why, size_t why_size) {
             std::snprintf(why, why_size, "the video driver '%s' does not start: %s", named,
                           exhausted != 0 ? std::strerror(exhausted) : SDL_GetError());
         } else if (exhausted != 0) {
-            std::snprintf(why, why_size, "the display %s cannot be reached: %s", target, std::strerror(exhausted));
+            std::snprintf(why, why_size, "the display %s cannot be reached: %s", target,
+                          std::strerror(exhausted));
         } else {
             std::snprintf(why, why_size, "the display %s cannot be reached", target);
         }

@@ -69,7 +69,8 @@ extern HostState& host;
 void host_sdl_fail_line(const char* what, const char* why);
 bool host_sdl_start_video(char* why, size_t why_size);
 void host_sdl_check_buses();  // before SDL's video starts: a bus that does not answer is left out
-bool host_sdl_wayland_seat_offered();  // before SDL's video starts on Wayland: false for a seatless compositor
+bool host_sdl_wayland_seat_offered();          // before SDL's video starts on Wayland: false for a seatless
+                                               // compositor
 void host_sdl_map_window(SDL_Window* window);  // before SDL_ShowWindow: the map, with a deadline
 void host_sdl_stop_video();
 int host_sdl_display_under_pointer();

@@ -24,7 +24,8 @@ bool called_by_program(const void* address) {
     link_map* program = nullptr;
     void* self = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
     return self != nullptr && dlinfo(self, RTLD_DI_LINKMAP, &program) == 0 &&
-           dladdr1(address, &info, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) != 0 && object == program;
+           dladdr1(address, &info, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) != 0 &&
+           object == program;
 }
 
 // Whether the compositor (WAYLAND_DISPLAY under XDG_RUNTIME_DIR) has closed its end of this
@@ -42,7 +43,8 @@ bool compositor_gone() {
         peer.sun_path[sizeof peer.sun_path - 1] = 0;
         if (path != peer.sun_path) continue;
         pollfd connection = {fd, POLLRDHUP, 0};
-        if (poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR))) return true;
+        if (poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR)))
+            return true;
     }
     return false;
 }
@@ -57,7 +59,8 @@ bool compositor_gone() {
 extern "C" int poll(pollfd* fds, nfds_t count, int timeout_ms) {
     using Poll = int (*)(pollfd*, nfds_t, int);
     static const auto real = reinterpret_cast<Poll>(dlsym(RTLD_NEXT, "poll"));
-    if (count == 1 && timeout_ms < 0 && fds[0].events == POLLRDHUP && called_by_program(__builtin_return_address(0))) {
+    if (count == 1 && timeout_ms < 0 && fds[0].events == POLLRDHUP &&
+        called_by_program(__builtin_return_address(0))) {
         for (;;) pause();
     }
     return real(fds, count, timeout_ms);
