@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 XSession session;
@@ -379,24 +381,28 @@ TEST(StartUpWithoutThreads, GoesOnWithoutWhatIsNotNeededAndSaysWhyWhenTheWindowH
     struct Row {
         const Drawn* viewer;
         const char* refused;  // TREEVIEW_NO_THREADS: empty for all
+        const char* noted;    // the refusals the stand-in made
         const char* line;     // its only line; null: it shows and draws, saying nothing
     };
     const Row rows[] = {
-        {&GL_DRAWN, "", nullptr},      // the buses unchecked, as without libdbus
-        {&GDI_DRAWN, "2,3", nullptr},  // the same
-        {&GDI_DRAWN, "4", nullptr},    // the drawing done on the viewer's thread
-        {&GDI_DRAWN, "1",
+        {&GL_DRAWN, "", "refused 1\nrefused 2\n", nullptr},      // the buses unchecked, as without libdbus
+        {&GDI_DRAWN, "2,3", "refused 2\nrefused 3\n", nullptr},  // the same
+        {&GDI_DRAWN, "4", "refused 4\n", nullptr},               // the drawing done on the viewer's thread
+        {&GDI_DRAWN, "1", "refused 1\n",
          "treeview_gdi: cannot open the window: no thread for the window: Resource temporarily "
          "unavailable\n"},
     };
+    const std::string log = temporary_folder() + "/treeview_no_threads_" + std::to_string(getpid());
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.viewer->name) + " without threads '" + row.refused + "'");
+        unlink(log.c_str());
         ChildProcess child = {};
         ASSERT_TRUE(
             child_start(&child, row.viewer->path,
                         {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
                          "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus", "LD_PRELOAD=" NO_THREADS_PATH,
-                         std::string("TREEVIEW_NO_THREADS=") + row.refused, SANITIZER_ENV}));
+                         std::string("TREEVIEW_NO_THREADS=") + row.refused, "TREEVIEW_NO_THREADS_LOG=" + log,
+                         SANITIZER_ENV}));
         if (row.line == nullptr) {
             EXPECT_EQ(shows_and_draws(&child, row.viewer->trunk), "");
             EXPECT_EQ(child_stderr(&child), "");
@@ -407,7 +413,12 @@ TEST(StartUpWithoutThreads, GoesOnWithoutWhatIsNotNeededAndSaysWhyWhenTheWindowH
             EXPECT_EQ(child_stderr(&child), row.line);
         }
         child_kill(&child);
+        std::ifstream noted(log);
+        std::stringstream text;
+        text << noted.rdbuf();
+        EXPECT_EQ(text.str(), row.noted);
     }
+    unlink(log.c_str());
 }
 
 // Started with standard descriptors closed (`>&- 2>&-`), with the OpenGL driver's messages on:
