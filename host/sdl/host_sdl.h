@@ -106,6 +106,7 @@ void host_sdl_centre_frame(SDL_Window* window);         // after it is shown
 void host_sdl_keep_windowed_place(SDL_Window* window);  // before the host's switch to full screen
 void host_sdl_place_for_full_screen(SDL_Window* window, bool full_screen);  // after the mode changed
 void host_sdl_show_new_window();  // hints, caption, screen saver, shown and centred
+void host_sdl_set_icon(SDL_Window* window, bool opengl);  // X11: _NET_WM_ICON from the viewer's art
 
 bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size);
 
