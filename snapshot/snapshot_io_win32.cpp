@@ -113,7 +113,9 @@ void offscreen_gl_close() {
 // ---- functions: the output file ----------------------------------------------------------------
 
 static bool say(char* why, size_t why_size, const char* path) {
-    std::snprintf(why, why_size, "cannot write %s (error %lu)", path, GetLastError());
+    char reason[32];
+    std::snprintf(reason, sizeof reason, "error %lu", GetLastError());
+    describe_write_failure(why, why_size, path, reason);
     return false;
 }
 

@@ -7,13 +7,13 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include "host.h"
 #include "host_gdi.h"
@@ -57,7 +57,7 @@ struct HostState {
     std::condition_variable copy_done;
 
     // GDI mode
-    std::thread gdi_thread;
+    pthread_t gdi_thread;
     std::atomic<bool> gdi_thread_running;  // GDI mode: set before the window thread starts
     std::atomic<bool> gdi_quit;
     std::atomic<uint64_t> frames_shown;
@@ -69,6 +69,8 @@ extern HostState& host;
 void host_sdl_fail_line(const char* what, const char* why);
 bool host_sdl_start_video(char* why, size_t why_size);
 void host_sdl_check_buses();  // before SDL's video starts: a bus that does not answer is left out
+bool host_sdl_wayland_seat_offered();          // before SDL's video starts on Wayland: false for a seatless
+                                               // compositor
 void host_sdl_map_window(SDL_Window* window);  // before SDL_ShowWindow: the map, with a deadline
 void host_sdl_stop_video();
 int host_sdl_display_under_pointer();

@@ -358,11 +358,11 @@ static void show_pending_copy() {
     host.frames_shown.fetch_add(1);
 }
 
-static void window_thread() {
+static void* window_thread(void*) {
     char why[512] = "";
     if (!create_window(why, sizeof why)) {
         finish_opening(false, why);
-        return;
+        return nullptr;
     }
     finish_opening(true, "");
     while (!host.gdi_quit.load()) {
@@ -388,6 +388,7 @@ static void window_thread() {
     host_sdl_stop_video();
     host.display_mode_changed.store(false);
     if (host_sdl_signal_deferred()) host_sdl_end_by_deferred_signal();
+    return nullptr;
 }
 
 // ---- functions: the drawing side (the GDI layer's drawing thread) -------------------------------
@@ -442,12 +443,18 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
         return false;
     }
     host.gdi_thread_running.store(true);  // before the thread, which reads it as it handles events
-    host.gdi_thread = std::thread(window_thread);
+    const int refused = pthread_create(&host.gdi_thread, nullptr, window_thread, nullptr);
+    if (refused != 0) {
+        host.gdi_thread_running.store(false);
+        std::snprintf(why, why_size, "no thread for the window: %s", std::strerror(refused));
+        free_frames();
+        return false;
+    }
     std::unique_lock<std::mutex> hold(opening.lock);
     opening.changed.wait(hold, [] { return opening.done; });
     if (!opening.opened) {
         hold.unlock();
-        host.gdi_thread.join();
+        pthread_join(host.gdi_thread, nullptr);
         host.gdi_thread_running.store(false);
         free_frames();
         std::snprintf(why, why_size, "%s", opening.why);
@@ -466,7 +473,7 @@ void host_sdl_close_gdi_window() {
     }
     host.gdi_quit.store(true);
     host_sdl_wake_window_thread();
-    host.gdi_thread.join();
+    pthread_join(host.gdi_thread, nullptr);
     host.gdi_thread_running.store(false);
     free_frames();
 }

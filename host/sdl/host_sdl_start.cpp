@@ -1,4 +1,5 @@
-// host_sdl_start.cpp - the two waits of SDL's start-up that have no limit, given one.
+// host_sdl_start.cpp - the two waits of SDL's start-up that have no limit, given one, and a
+// compositor it cannot start on, refused.
 // - The D-Bus buses: SDL connects to the session bus, then the system bus, as its video starts,
 //   and waits for each one's answer for as long as it takes (a bus daemon that is stopped, or a
 //   socket that accepts and never answers, holds the program before it has a window, silently).
@@ -11,19 +12,22 @@
 //   wait is ended by a MapNotify of our own and the manager picks the window up when it can.
 //
 // Depends on Xlib and on libdbus-1, loaded at run time as SDL loads it: where it is missing SDL
-// uses no bus either and nothing is checked. Limits: a bus that stops answering after the check is
-// SDL's matter (its later calls have limits of their own); a probe that never ends stays blocked
-// in a thread of its own until the process ends.
+// uses no bus either and nothing is checked, nor is a bus whose probe gets no thread (a task
+// limit). Limits: a bus that stops answering after the check is SDL's matter (its later calls
+// have limits of their own); a probe that never ends stays blocked in a thread of its own until
+// the process ends.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <wayland-client.h>
+#include <pthread.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "host_sdl.h"
 
@@ -91,9 +95,13 @@ bool load_bus(Bus* bus) {
     return bus->threads_init_default() != 0;
 }
 
+Probes* all_probes = nullptr;
+
 // Opens the bus as libdbus would for SDL and says Hello, as every bus client's first call does.
 // Whatever the outcome, ending means SDL's own start on that bus ends as soon.
-void probe(Probes* all, Probe* probe) {
+void* probe(void* which) {
+    Probes* all = all_probes;
+    Probe* probe = static_cast<Probe*>(which);
     const Bus& bus = all->bus;
     void* connection = bus.connection_open_private(probe->address, nullptr);
     {
@@ -116,6 +124,7 @@ void probe(Probes* all, Probe* probe) {
     std::lock_guard<std::mutex> hold(all->lock);
     probe->answered = true;
     all->changed.notify_all();
+    return nullptr;
 }
 
 }  // namespace
@@ -125,6 +134,7 @@ void host_sdl_check_buses() {
     if (checked) return;
     checked = true;
     Probes* all = new Probes();
+    all_probes = all;
     if (!load_bus(&all->bus)) return;
     // SDL goes to the system bus only once it has the session bus.
     all->probes[0] = {"DBUS_SESSION_BUS_ADDRESS",
@@ -145,7 +155,13 @@ void host_sdl_check_buses() {
     for (Probe& each : all->probes) {
         const char* given = std::getenv(each.variable);
         std::snprintf(each.address, sizeof each.address, "%s", given != nullptr ? given : each.usual);
-        std::thread(probe, all, &each).detach();
+        // Without a thread (a task limit) that bus is not checked, as without libdbus.
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, probe, &each) == 0) {
+            pthread_detach(thread);
+        } else {
+            each.answered = true;
+        }
     }
     // Each probe's deadline: from the start for its opening, from its opening for the answer.
     auto deadline = [start](const Probe& each) {
@@ -177,6 +193,37 @@ void host_sdl_check_buses() {
                      each.what, each.address, waited, each.without);
         if (&each == &all->probes[0]) break;  // without the session bus SDL never asks the system bus
     }
+}
+
+// ---- the compositor's seat ---------------------------------------------------------------------
+// SDL 2.26 faults in its video start on a compositor that offers no wl_seat (weston's headless
+// backend, some kiosks): it takes the seat as there. Such a compositor is asked first, over a
+// connection of our own found by libwayland's own rules. A socket handed over in WAYLAND_SOCKET
+// can be taken only once, and is SDL's: not asked then.
+
+namespace {
+
+void note_global(void* seat_offered, wl_registry*, uint32_t, const char* interface, uint32_t) {
+    if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(seat_offered) = true;
+}
+
+void note_global_removed(void*, wl_registry*, uint32_t) {}
+
+}  // namespace
+
+bool host_sdl_wayland_seat_offered() {
+    const char* handed = std::getenv("WAYLAND_SOCKET");
+    if (handed != nullptr && handed[0] != 0) return true;
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) return true;  // SDL's own start says why
+    static const wl_registry_listener listener = {note_global, note_global_removed};
+    bool seat_offered = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &seat_offered);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return seat_offered || !answered;
 }
 
 // ---- the window's map --------------------------------------------------------------------------
