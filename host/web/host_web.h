@@ -28,7 +28,7 @@ struct HostWebState {
     uint64_t key_presses;  // presses and taps so far
     void (*work_in_pause)();  // the GDI layer's drawing, done at the start of the next pause
     // While a held frame waits (the OpenGL mode's: a context back after a loss gets the frame
-    // again). A pointer, so that the GDI mode's page does not link the WebGL drawing.
+    // again). A pointer set by host_present, so that the GDI mode's page links no WebGL drawing.
     void (*while_held)();
 };
 

@@ -80,10 +80,7 @@ static void redraw_if_restored() {
 
 bool host_web_open_gl_canvas(int width, int height, char* why, size_t why_size) {
     const int result = page_open_webgl(width, height, host.program_name);
-    if (result == 0) {
-        host.while_held = redraw_if_restored;
-        return true;
-    }
+    if (result == 0) return true;
     std::snprintf(why, why_size, "%s",
                   result == 1   ? "the page has no canvas"
                   : result == 2 ? "this browser offers no WebGL (it is switched off or unsupported); "
@@ -95,6 +92,7 @@ bool host_web_open_gl_canvas(int width, int height, char* why, size_t why_size) 
 
 void host_present() {
     if (!host.window_open || !host.opengl) return;
+    host.while_held = redraw_if_restored;  // here, not at the opening: the GDI page links none of it
     const uint64_t presses = host.key_presses;
     while (page_gl_lost() && host.key_presses == presses) emscripten_sleep(50);
     if (page_gl_take_restored()) page_gl_back();  // this frame is the first on the new context
