@@ -31,7 +31,8 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev loc
            appstream  # appstreamcli validates the software centres' metadata in the .deb
            git  # the reproducibility test builds the commit from two clones
            firefox-esr  # the web pages in Firefox (its own WebDriver BiDi, on Xvfb: no WebGL headless)
-           webkit2gtk-driver)  # the web pages in WebKitGTK (WebKitWebDriver with its MiniBrowser, on Xvfb)
+           webkit2gtk-driver  # the web pages in WebKitGTK (WebKitWebDriver with its MiniBrowser, on Xvfb)
+           brotli)  # the pages' .wasm sizes as a server compresses them (docs/web.md)
 
 # About 510 MB more on this machine kind (apt-get's figures: KWin with its title bars 296 MB,
 # mutter 214 MB).
