@@ -25,6 +25,7 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev loc
            mesa-vulkan-drivers  # zink over lavapipe, for its driver-table test
            g++-mingw-w64-x86-64-posix wine64  # the Windows build and its tests
            icoutils  # the Windows viewers' icons (icotool), checked with wrestool
+           libxml2-utils  # xmllint reads the manifests embedded in the Windows programs (zip_test.sh)
            g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libgl-dev:arm64 libegl-dev:arm64 libopengl-dev:arm64
            libglvnd-dev:arm64 libx11-dev:arm64 libwayland-dev:arm64 libgtest-dev:arm64  # the 64-bit ARM build, its tests under qemu
            dpkg-dev file lintian man-db  # the .deb (cpack runs dpkg-shlibdeps and file) and its checks
