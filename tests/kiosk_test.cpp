@@ -151,10 +151,11 @@ protected:
 
     // A private runtime folder, owned by the user the compositor runs as (cage and sway refuse root).
     void make_runtime(const char* name, bool for_user = true) {
-        std::string dir = std::string("/tmp/treeview_") + name + "_XXXXXX";
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        const bool as_user = for_user && geteuid() == 0;
+        const std::string dir = runtime_folder(std::string("treeview_") + name, as_user);
+        ASSERT_FALSE(dir.empty());
         stage.runtime = dir;
-        if (geteuid() != 0 || !for_user) return;
+        if (!as_user) return;
         const std::string make_user = std::string("id -u ") + USER + " >/dev/null 2>&1 || useradd --system " +
                                       "--no-create-home --shell /usr/sbin/nologin " + USER;
         const passwd* user = std::system(make_user.c_str()) == 0 ? getpwnam(USER) : nullptr;

@@ -63,9 +63,9 @@ protected:
 // A socket that accepts connections (the kernel does, into its backlog) and never answers, as a
 // bus daemon that is stopped.
 TEST_P(StartUp, GoesOnWithoutASessionBusThatDoesNotAnswer) {
-    char folder[] = "/tmp/treeview-deaf-bus-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/bus";
+    const std::string folder = runtime_folder("treeview_bus");
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/bus";
     const int deaf = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
@@ -87,7 +87,7 @@ TEST_P(StartUp, GoesOnWithoutASessionBusThatDoesNotAnswer) {
     expect_exit_status(0);
     close(deaf);
     unlink(path.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
 }
 
 // The test is the window manager: it loses the window's first map request (as a manager that is

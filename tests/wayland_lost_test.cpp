@@ -110,9 +110,8 @@ protected:
     }
 
     void start_compositor() {
-        char dir[] = "/tmp/treeview_lost_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        runtime = dir;  // 0700, as a runtime folder must be
+        runtime = runtime_folder("treeview_lost", !as_user.empty());  // 0700, as a runtime folder must be
+        ASSERT_FALSE(runtime.empty());
         if (GetParam().kind == WESTON) {
             ASSERT_TRUE(xsession_start(&x));
             socket = "treeview-lost";
@@ -134,7 +133,7 @@ protected:
         std::ofstream(config) << "xwayland disable\noutput HEADLESS-1 resolution 1920x1080\n";
         chmod(config.c_str(), 0644);
         if (!as_user.empty()) {
-            ASSERT_EQ(chown(dir, getpwnam(USER)->pw_uid, getpwnam(USER)->pw_gid), 0);
+            ASSERT_EQ(chown(runtime.c_str(), getpwnam(USER)->pw_uid, getpwnam(USER)->pw_gid), 0);
         }
         std::vector<std::string> args = as_user;  // setpriv's, then sway itself
         if (!as_user.empty()) args.push_back("sway");
@@ -335,9 +334,8 @@ INSTANTIATE_TEST_SUITE_P(Compositors, WaylandLost, ::testing::ValuesIn(CASES),
 // faulted in its video start there. Each viewer says so in its one line, status 1.
 TEST(WaylandWithoutSeat, EachViewerSaysSoAndEndsWithStatusOne) {
     if (!program_on_path("weston")) GTEST_SKIP() << "weston is not installed";
-    char dir[] = "/tmp/treeview_seatless_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string runtime = dir;
+    const std::string runtime = runtime_folder("treeview_seatless");
+    ASSERT_FALSE(runtime.empty());
     const std::string socket = "treeview-seatless";
     ChildProcess compositor = {};
     ASSERT_TRUE(child_start(&compositor, "weston",

@@ -60,9 +60,8 @@ protected:
             GTEST_SKIP() << "weston is not installed";
         }
         ASSERT_TRUE(xsession_start(&session));
-        char dir[] = "/tmp/treeview_wayland_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        runtime = dir;  // 0700, as a runtime folder must be
+        runtime = runtime_folder("treeview_wayland");  // 0700, as a runtime folder must be
+        ASSERT_FALSE(runtime.empty());
         // No panel: its terminal launcher took the test's click now and then, and the terminal it
         // opened then had the keyboard.
         const std::string config = runtime + "/weston.ini";

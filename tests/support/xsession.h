@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch.h"  // temporary_folder()
+
 struct XSession {
     pid_t server_pid;
     std::string display_name;  // ":N"
@@ -82,9 +84,6 @@ Pixels grab_window(Display* display, Window window);
 // An 0x00RRGGBB colour as a window with these channel bits shows it: each channel at its nearest
 // level, widened as grab_window widens.
 uint32_t reduced_to_bits(uint32_t rgb, const int bits[3]);
-
-// Where tests put their scratch files: TMPDIR (ctest gives each build a folder of its own), else /tmp.
-std::string temporary_folder();
 
 double monotonic_seconds();
 void pause_for(double seconds);
