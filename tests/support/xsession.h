@@ -91,6 +91,8 @@ void pause_for(double seconds);
 bool program_on_path(const std::string& program);
 // What a shell command writes to its standard output (its standard error is left alone).
 std::string command_output(const std::string& command);
+// text as one word of a shell command, quoted (text holds no single quote: our own paths and names).
+inline std::string shell_word(const std::string& text) { return "'" + text + "'"; }
 // A viewable child of the root window of exactly this size (a nested compositor's output window), or 0.
 Window viewable_child_of_size(Display* display, int width, int height);
 // A window property of 32-bit items (longs to Xlib); type 0: the property's own name as its type.
