@@ -78,6 +78,12 @@ struct Pixels {
     int bits[3] = {8, 8, 8};    // of red, green, blue in the window's visual
     uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
 };
+// How many of its pixels are exactly this colour.
+inline int colour_count(const Pixels& pixels, uint32_t colour) {
+    int count = 0;
+    for (uint32_t pixel : pixels.rgb) count += pixel == colour;
+    return count;
+}
 // The window's pixels as 0x00RRGGBB; a channel of fewer than 8 bits is widened to the nearest 8-bit
 // value (31 of 31 is 255).
 Pixels grab_window(Display* display, Window window);
