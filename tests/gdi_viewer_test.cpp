@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include "gdi_viewer.h"
 #include "scripted_host.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -134,11 +136,15 @@ TEST(GdiCanvas, FrameAfterFrameEqualsAFreshCanvas) {
 class GdiViewerLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        char path[] = "/tmp/treeview_gdi_loop_XXXXXX";
-        close(mkstemp(path));
-        scripted_log_path = path;
+        folder = scratch_folder("treeview_gdi_loop");
+        ASSERT_FALSE(folder.empty());
+        scripted_log_path = folder + "/log";
     }
-    void TearDown() override { unlink(scripted_log_path.c_str()); }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    }
+    std::string folder;
     std::string run(int open_result, int expected_status) {
         scripted_open_result = open_result;
         EXPECT_EXIT(treeview_gdi_main(0, nullptr), ::testing::ExitedWithCode(expected_status), "");

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "gl_driver_workarounds.h"
 #include "gl_viewer.h"
 #include "scripted_host.h"
+#include "support/scratch.h"
 #include "title_statistics.h"
 
 namespace {
@@ -83,14 +85,18 @@ std::string frame(const char* key) {
 class GlViewerLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        char path[] = "/tmp/treeview_loop_XXXXXX";
-        close(mkstemp(path));
-        scripted_log_path = path;
+        folder = scratch_folder("treeview_loop");
+        ASSERT_FALSE(folder.empty());
+        scripted_log_path = folder + "/log";
         std::copy(std::begin(GPU_DRIVER), std::end(GPU_DRIVER), std::begin(scripted_gl_strings));
     }
     static constexpr const char* GPU_DRIVER[3] = {"GeForce GTX 1080/PCIe/SSE2", "NVIDIA Corporation",
                                                   "4.6.0 NVIDIA 535.183.01"};
-    void TearDown() override { unlink(scripted_log_path.c_str()); }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    }
+    std::string folder;
 
     std::string run(const std::vector<std::string>& keys, int open_result, int expected_status) {
         scripted_keys = keys;

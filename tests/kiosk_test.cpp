@@ -34,23 +34,15 @@
 #include <vector>
 
 #include "support/png_read.h"
-#include "support/xsession.h"
+#include "support/viewers.h"
+#include "support/wayland_session.h"
 
 namespace {
 
 enum StageKind { CAGE, CAGE_SSD, CAGE_XWAYLAND, WESTON_KIOSK, WESTON_SCALE_2, SWAY_SCALE_2 };
 
-struct Viewer {
-    const char* name;
-    const char* path;
-    const char* key;  // its ending key, an X keysym name
-    uint32_t trunk;   // the base square's colour, 0xRRGGBB
-    uint32_t background;
-    int trunk_width;  // in canvas pixels
-};
-
-const Viewer GL = {"treeview_gl", TREEVIEW_GL_PATH, "Escape", 0x900000, 0x606060, 120};
-const Viewer GDI = {"treeview_gdi", TREEVIEW_GDI_PATH, "a", 0xDC2D00, 0xFFFFFF, 100};
+const Viewer& GL = GL_VIEWER;
+const Viewer& GDI = GDI_VIEWER;
 
 struct Case {
     const char* stage_name;
@@ -75,19 +67,6 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.stage_name << "/" << 
 
 // The compositors that refuse root run as this system user (the desktop tests' own).
 const char USER[] = "treeview-desktop";
-
-std::string shell_word(const std::string& text) { return "'" + text + "'"; }
-
-std::string socket_in(const std::string& dir) {
-    std::string found;
-    DIR* d = opendir(dir.c_str());
-    while (dirent* entry = d != nullptr && found.empty() ? readdir(d) : nullptr) {
-        const std::string name = entry->d_name;
-        if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos) found = name;
-    }
-    if (d != nullptr) closedir(d);
-    return found;
-}
 
 // A process whose parent is `parent` and whose program is `path`; 0 while there is none.
 pid_t child_running(pid_t parent, const std::string& path) {
@@ -151,10 +130,11 @@ protected:
 
     // A private runtime folder, owned by the user the compositor runs as (cage and sway refuse root).
     void make_runtime(const char* name, bool for_user = true) {
-        std::string dir = std::string("/tmp/treeview_") + name + "_XXXXXX";
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        const bool as_user = for_user && geteuid() == 0;
+        const std::string dir = runtime_folder(std::string("treeview_") + name, as_user);
+        ASSERT_FALSE(dir.empty());
         stage.runtime = dir;
-        if (geteuid() != 0 || !for_user) return;
+        if (!as_user) return;
         const std::string make_user = std::string("id -u ") + USER + " >/dev/null 2>&1 || useradd --system " +
                                       "--no-create-home --shell /usr/sbin/nologin " + USER;
         const passwd* user = std::system(make_user.c_str()) == 0 ? getpwnam(USER) : nullptr;
@@ -201,7 +181,7 @@ protected:
                                    "DBUS_SESSION_BUS_ADDRESS=disabled:", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
                                   args));
         for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end; pause_for(0.1)) {
-            stage.socket = socket_in(stage.runtime);
+            stage.socket = file_starting(stage.runtime, "wayland-");
             if (stage.output == 0) {
                 stage.output = viewable_child_of_size(stage.x.display, 1024, 768);
                 if (stage.output != 0) XResizeWindow(stage.x.display, stage.output, 1280, 720);
@@ -227,31 +207,12 @@ protected:
         if (HasFatalFailure() || IsSkipped()) return;
         ASSERT_TRUE(xsession_start(&stage.x, {"-screen", "0", "3300x1900x24"}));
         stage.socket = "treeview-kiosk";
-        std::vector<std::string> args = {"--backend=x11-backend.so", "--socket=" + stage.socket, "--use-pixman",
-                                         "--debug"};
-        if (kind() == WESTON_KIOSK) {
-            args.insert(args.end(), {"--shell=kiosk-shell.so", "--width=1920", "--height=1080"});
-        } else {
-            // No panel: with a dozen stages side by side, weston took the test's click on the picture
-            // as one on its panel's terminal launcher now and then, and the terminal then had the
-            // keyboard.
-            const std::string config = stage.runtime + "/weston.ini";
-            std::ofstream(config) << "[shell]\npanel-position=none\n";
-            args.insert(args.end(), {"--config=" + config, "--scale=2", "--width=1600", "--height=900"});
-        }
-        ASSERT_TRUE(child_start(&stage.compositor, "weston",
-                                {"DISPLAY=" + stage.x.display_name, "XDG_RUNTIME_DIR=" + stage.runtime,
-                                 "WAYLAND_DISPLAY"},
-                                args));
-        struct stat info;
-        const std::string socket = stage.runtime + "/" + stage.socket;
-        for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end; pause_for(0.1)) {
-            stage.output = kind() == WESTON_KIOSK ? viewable_child_of_size(stage.x.display, 1920, 1080)
-                                                  : viewable_child_of_size(stage.x.display, 3200, 1800);
-            if (stat(socket.c_str(), &info) == 0 && stage.output != 0) break;
-        }
-        ASSERT_EQ(stat(socket.c_str(), &info), 0) << "weston did not start: " << child_report(&stage.compositor);
-        ASSERT_NE(stage.output, 0u);
+        const WestonOutput output = kind() == WESTON_KIOSK
+                                        ? WestonOutput{.width = 1920, .height = 1080, .kiosk = true}
+                                        : WestonOutput{.scale = 2};
+        std::string why;
+        stage.output = weston_start(&stage.compositor, stage.x, stage.runtime, stage.socket, output, &why);
+        ASSERT_NE(stage.output, 0u) << why;
         start_viewer();
     }
 
@@ -268,7 +229,7 @@ protected:
                                   {"-c", config}));
         for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end && stage.socket.empty();
              pause_for(0.1)) {
-            stage.socket = socket_in(stage.runtime);
+            stage.socket = file_starting(stage.runtime, "wayland-");
             ASSERT_EQ(child_wait(&stage.compositor, 0.0), -1) << "sway ended: " << child_report(&stage.compositor);
         }
         ASSERT_FALSE(stage.socket.empty()) << "sway did not start";
@@ -276,9 +237,7 @@ protected:
     }
 
     void start_viewer() {
-        ASSERT_TRUE(child_start(&stage.viewer_child, viewer().path,
-                                {"DISPLAY", "XDG_RUNTIME_DIR=" + stage.runtime, "WAYLAND_DISPLAY=" + stage.socket,
-                                 "SDL_VIDEODRIVER=wayland", "DBUS_SESSION_BUS_ADDRESS=disabled:"}));
+        ASSERT_TRUE(viewer_start_on_wayland(&stage.viewer_child, viewer(), stage.runtime, stage.socket));
         stage.viewer = stage.viewer_child.pid;
     }
 

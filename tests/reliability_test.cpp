@@ -1,6 +1,7 @@
 // Both viewers under the conditions a desktop program meets: the X server going away, a display
 // without OpenGL, input floods, and a long run (TREEVIEW_SOAK_SECONDS, one minute by default).
 #include "support/viewer_window.h"
+#include "support/viewers.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -40,17 +41,7 @@ constexpr bool MEMORY_IS_MEANINGFUL = true;
 constexpr double SLOWDOWN = 1.0;
 #endif
 
-struct Program {
-    const char* name;
-    const char* path;
-};
-
-// Failure messages and test lists name the program, not the record's bytes.
-void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
-
-const Program PROGRAMS[] = {{"treeview_gl", TREEVIEW_GL_PATH}, {"treeview_gdi", TREEVIEW_GDI_PATH}};
-
-class Reliability : public ViewerWindow, public ::testing::WithParamInterface<Program> {
+class Reliability : public ViewerWindow, public ::testing::WithParamInterface<Viewer> {
 protected:
     const char* program() const override { return GetParam().path; }
 };
@@ -487,8 +478,8 @@ TEST_P(Reliability, LongRunStaysFlat) {
     expect_exit_status(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Viewers, Reliability, ::testing::ValuesIn(PROGRAMS),
-                         [](const ::testing::TestParamInfo<Program>& info) {
+INSTANTIATE_TEST_SUITE_P(Viewers, Reliability, ::testing::ValuesIn(VIEWERS),
+                         [](const ::testing::TestParamInfo<Viewer>& info) {
                              return std::string(info.param.name);
                          });
 

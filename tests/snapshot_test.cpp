@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cstring>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,10 +38,11 @@ SnapshotRun run_snapshot(const std::vector<std::string>& args, const std::vector
     for (const std::string& e : env) command += e + " ";
     command += TREEVIEW_SNAPSHOT_PATH;
     for (const std::string& a : args) command += " '" + a + "'";
-    std::string err_path = temporary_folder() + "/treeview_snapshot_err_XXXXXX";
-    close(mkstemp(err_path.data()));
+    const std::string err_dir = scratch_folder("treeview_snapshot_err");
+    const std::string err_path = err_dir + "/err";
     command += " 2>" + err_path;
     SnapshotRun run = {-1, "", ""};
+    if (err_dir.empty()) return run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     char buffer[65536];
@@ -52,7 +54,8 @@ SnapshotRun run_snapshot(const std::vector<std::string>& args, const std::vector
     while (err != nullptr && (got = std::fread(buffer, 1, sizeof buffer, err)) > 0)
         run.err.append(buffer, got);
     if (err != nullptr) std::fclose(err);
-    unlink(err_path.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(err_dir, ignored);
     return run;
 }
 
@@ -129,8 +132,7 @@ TEST(SnapshotSquares, AgreeWithTheTablesAndTheGenerator) {
 // ---- the GDI picture -------------------------------------------------------------------------
 
 std::string temporary_dir() {
-    std::string path = temporary_folder() + "/treeview_snapshot_XXXXXX";
-    return mkdtemp(path.data());
+    return scratch_folder("treeview_snapshot");
 }
 
 std::vector<std::string> files_in(const std::string& dir) {
@@ -452,8 +454,9 @@ TEST(SnapshotOutput, LinksAreWrittenThroughAndFilesKeepTheirMode) {
 // The program with its standard output on fd (closed for -1) and its standard error into a file:
 // the exit status.
 int run_with_output(const std::vector<std::string>& args, int fd, std::string* err) {
-    std::string err_path = temporary_folder() + "/treeview_snapshot_err_XXXXXX";
-    close(mkstemp(err_path.data()));
+    const std::string err_dir = scratch_folder("treeview_snapshot_err");
+    const std::string err_path = err_dir + "/err";
+    if (err_dir.empty()) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (fd >= 0) {
@@ -461,7 +464,7 @@ int run_with_output(const std::vector<std::string>& args, int fd, std::string* e
     } else {
         posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
     }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv = {const_cast<char*>(TREEVIEW_SNAPSHOT_PATH)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -471,7 +474,8 @@ int run_with_output(const std::vector<std::string>& args, int fd, std::string* e
     int status = -1;
     if (spawned == 0) waitpid(pid, &status, 0);
     *err = file_text(err_path.c_str());
-    unlink(err_path.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(err_dir, ignored);
     return spawned == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -3,6 +3,7 @@
 // no eventfd for its window thread. None may wait without limit: the window shows, or the program
 // says in one line what failed and ends with status 1.
 #include "support/viewer_window.h"
+#include "support/viewers.h"
 
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
@@ -18,15 +19,6 @@
 XSession session;
 
 namespace {
-
-struct Program {
-    const char* name;
-    const char* path;
-};
-
-void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
-
-const Program PROGRAMS[] = {{"treeview_gl", TREEVIEW_GL_PATH}, {"treeview_gdi", TREEVIEW_GDI_PATH}};
 
 // With a library preloaded the sanitizer's runtime is no longer the first one loaded.
 const char* const SANITIZER_ENV = "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0";
@@ -51,7 +43,7 @@ bool counts_frames(const std::string& caption) {
            caption[at + 5] <= '9';
 }
 
-class StartUp : public ViewerWindow, public ::testing::WithParamInterface<Program> {
+class StartUp : public ViewerWindow, public ::testing::WithParamInterface<Viewer> {
 protected:
     const char* program() const override { return GetParam().path; }
     static std::vector<std::string> viewer_env() {
@@ -63,9 +55,9 @@ protected:
 // A socket that accepts connections (the kernel does, into its backlog) and never answers, as a
 // bus daemon that is stopped.
 TEST_P(StartUp, GoesOnWithoutASessionBusThatDoesNotAnswer) {
-    char folder[] = "/tmp/treeview-deaf-bus-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/bus";
+    const std::string folder = runtime_folder("treeview_bus");
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/bus";
     const int deaf = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
@@ -87,7 +79,7 @@ TEST_P(StartUp, GoesOnWithoutASessionBusThatDoesNotAnswer) {
     expect_exit_status(0);
     close(deaf);
     unlink(path.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
 }
 
 // The test is the window manager: it loses the window's first map request (as a manager that is
@@ -208,8 +200,8 @@ TEST_P(StartUp, ShowsTheWindowWhileTheManagerStarts) {
     EXPECT_EQ(shown, ROUNDS) << reports;
 }
 
-INSTANTIATE_TEST_SUITE_P(Viewers, StartUp, ::testing::ValuesIn(PROGRAMS),
-                         [](const ::testing::TestParamInfo<Program>& info) {
+INSTANTIATE_TEST_SUITE_P(Viewers, StartUp, ::testing::ValuesIn(VIEWERS),
+                         [](const ::testing::TestParamInfo<Viewer>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -342,12 +334,6 @@ bool start_through_shell(ChildProcess* child, const char* program, const std::st
     return child_start(child, "/bin/sh", env, {"-c", prelude + "exec \"$0\" " + redirections, program});
 }
 
-int colour_count(const Pixels& pixels, uint32_t colour) {
-    int count = 0;
-    for (uint32_t pixel : pixels.rgb) count += pixel == colour;
-    return count;
-}
-
 // The window shows and its caption counts frames within 20 s, and the tree's trunk (its base
 // square's colour) is in the window; a message when not.
 std::string shows_and_draws(ChildProcess* child, uint32_t trunk) {
@@ -365,30 +351,22 @@ std::string shows_and_draws(ChildProcess* child, uint32_t trunk) {
            "'): " + child_report(child);
 }
 
-struct Drawn {
-    const char* name;
-    const char* path;
-    uint32_t trunk;
-};
-const Drawn GL_DRAWN = {"treeview_gl", TREEVIEW_GL_PATH, 0x900000};
-const Drawn GDI_DRAWN = {"treeview_gdi", TREEVIEW_GDI_PATH, 0xDC2D00};
-
 // A task limit (`ulimit -u` as a user, a systemd TasksMax, an address-space limit too small for
 // a thread's stack) refuses the programs' own threads: a stand-in makes the chosen ones fail, as
 // root too. Their starts, in order: treeview_gl the session and system bus probes; treeview_gdi
 // the window thread, the two probes (inside it), the GDI layer's drawing thread.
 TEST(StartUpWithoutThreads, GoesOnWithoutWhatIsNotNeededAndSaysWhyWhenTheWindowHasNone) {
     struct Row {
-        const Drawn* viewer;
+        const Viewer* viewer;
         const char* refused;  // TREEVIEW_NO_THREADS: empty for all
         const char* noted;    // the refusals the stand-in made
         const char* line;     // its only line; null: it shows and draws, saying nothing
     };
     const Row rows[] = {
-        {&GL_DRAWN, "", "refused 1\nrefused 2\n", nullptr},      // the buses unchecked, as without libdbus
-        {&GDI_DRAWN, "2,3", "refused 2\nrefused 3\n", nullptr},  // the same
-        {&GDI_DRAWN, "4", "refused 4\n", nullptr},               // the drawing done on the viewer's thread
-        {&GDI_DRAWN, "1", "refused 1\n",
+        {&GL_VIEWER, "", "refused 1\nrefused 2\n", nullptr},      // the buses unchecked, as without libdbus
+        {&GDI_VIEWER, "2,3", "refused 2\nrefused 3\n", nullptr},  // the same
+        {&GDI_VIEWER, "4", "refused 4\n", nullptr},               // the drawing done on the viewer's thread
+        {&GDI_VIEWER, "1", "refused 1\n",
          "treeview_gdi: cannot open the window: no thread for the window: Resource temporarily "
          "unavailable\n"},
     };
@@ -426,7 +404,7 @@ TEST(StartUpWithoutThreads, GoesOnWithoutWhatIsNotNeededAndSaysWhyWhenTheWindowH
 // for good with no window. Each shows and draws.
 TEST(StartUpClosedDescriptors, ShowsAndDrawsWithAnyOfTheThreeClosed) {
     const char* const closings[] = {"2>&-", ">&- 2>&-", "<&- >&- 2>&-"};
-    for (const Drawn* viewer : {&GL_DRAWN, &GDI_DRAWN}) {
+    for (const Viewer* viewer : {&GL_VIEWER, &GDI_VIEWER}) {
         for (const char* closing : closings) {
             SCOPED_TRACE(std::string(viewer->name) + " " + closing);
             ChildProcess child = {};
@@ -442,7 +420,7 @@ TEST(StartUpClosedDescriptors, ShowsAndDrawsWithAnyOfTheThreeClosed) {
 
 // Too few descriptors for the display connection (`ulimit -n 5`): the line names that cause.
 TEST(StartUpFewDescriptors, TheLineSaysTooManyOpenFiles) {
-    for (const Drawn* viewer : {&GL_DRAWN, &GDI_DRAWN}) {
+    for (const Viewer* viewer : {&GL_VIEWER, &GDI_VIEWER}) {
         SCOPED_TRACE(viewer->name);
         ChildProcess child = {};
         ASSERT_TRUE(start_through_shell(&child, viewer->path, "ulimit -n 5; ", "",

@@ -7,7 +7,6 @@
 // root, since it refuses root), each with a private runtime folder.
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
 
-#include <dirent.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -22,18 +21,10 @@
 #include <vector>
 
 #include "support/png_read.h"
-#include "support/xsession.h"
+#include "support/viewers.h"
+#include "support/wayland_session.h"
 
 namespace {
-
-struct Viewer {
-    const char* name;
-    const char* path;
-    uint32_t trunk;  // the base square's colour, 0xRRGGBB: on the screen once it draws
-};
-
-const Viewer GL = {"treeview_gl", TREEVIEW_GL_PATH, 0x900000};
-const Viewer GDI = {"treeview_gdi", TREEVIEW_GDI_PATH, 0xDC2D00};
 
 enum Kind { WESTON, SWAY };
 
@@ -44,31 +35,13 @@ struct Case {
 };
 
 const Case CASES[] = {
-    {"weston", WESTON, &GL}, {"weston", WESTON, &GDI}, {"sway", SWAY, &GL}, {"sway", SWAY, &GDI}};
+    {"weston", WESTON, &GL_VIEWER}, {"weston", WESTON, &GDI_VIEWER}, {"sway", SWAY, &GL_VIEWER},
+    {"sway", SWAY, &GDI_VIEWER}};
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.compositor << "/" << c.viewer->name; }
 
 // sway's user when the tests run as root (the desktop tests' own).
 const char USER[] = "treeview-desktop";
-
-std::string shell_word(const std::string& text) { return "'" + text + "'"; }
-
-std::string file_starting(const std::string& dir, const std::string& prefix) {
-    std::string found;
-    DIR* d = opendir(dir.c_str());
-    while (dirent* entry = d != nullptr && found.empty() ? readdir(d) : nullptr) {
-        const std::string name = entry->d_name;
-        if (name.rfind(prefix, 0) == 0 && name.find(".lock") == std::string::npos) found = name;
-    }
-    if (d != nullptr) closedir(d);
-    return found;
-}
-
-int colour_count(const RgbImage& image, uint32_t colour) {
-    int count = 0;
-    for (uint32_t pixel : image.rgb) count += pixel == colour;
-    return count;
-}
 
 class WaylandLost : public ::testing::TestWithParam<Case> {
 protected:
@@ -110,31 +83,20 @@ protected:
     }
 
     void start_compositor() {
-        char dir[] = "/tmp/treeview_lost_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        runtime = dir;  // 0700, as a runtime folder must be
+        runtime = runtime_folder("treeview_lost", !as_user.empty());  // 0700, as a runtime folder must be
+        ASSERT_FALSE(runtime.empty());
         if (GetParam().kind == WESTON) {
             ASSERT_TRUE(xsession_start(&x));
             socket = "treeview-lost";
-            ASSERT_TRUE(
-                child_start(&compositor, "weston",
-                            {"DISPLAY=" + x.display_name, "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY"},
-                            {"--backend=x11-backend.so", "--socket=" + socket, "--width=1600", "--height=900",
-                             "--use-pixman", "--debug"}));
-            struct stat info;
-            for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end; pause_for(0.1)) {
-                ASSERT_EQ(child_wait(&compositor, 0.0), -1) << "weston ended: " << child_report(&compositor);
-                if (stat((runtime + "/" + socket).c_str(), &info) == 0 &&
-                    viewable_child_of_size(x.display, 1600, 900) != 0)
-                    return;
-            }
-            FAIL() << "weston did not start: " << child_report(&compositor);
+            std::string why;
+            ASSERT_NE(weston_start(&compositor, x, runtime, socket, {}, &why), 0u) << why;
+            return;
         }
         const std::string config = runtime + "/config";
         std::ofstream(config) << "xwayland disable\noutput HEADLESS-1 resolution 1920x1080\n";
         chmod(config.c_str(), 0644);
         if (!as_user.empty()) {
-            ASSERT_EQ(chown(dir, getpwnam(USER)->pw_uid, getpwnam(USER)->pw_gid), 0);
+            ASSERT_EQ(chown(runtime.c_str(), getpwnam(USER)->pw_uid, getpwnam(USER)->pw_gid), 0);
         }
         std::vector<std::string> args = as_user;  // setpriv's, then sway itself
         if (!as_user.empty()) args.push_back("sway");
@@ -162,14 +124,7 @@ protected:
 
     void start_viewer(const std::vector<std::string>& before = {},
                       const std::vector<std::string>& more_env = {}) {
-        std::vector<std::string> args = before;
-        args.push_back(shown().path);
-        const std::string program = args.front();
-        args.erase(args.begin());
-        std::vector<std::string> env = {"DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=" + socket,
-                                        "SDL_VIDEODRIVER=wayland", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-        env.insert(env.end(), more_env.begin(), more_env.end());
-        ASSERT_TRUE(child_start(&viewer, program, env, args));
+        ASSERT_TRUE(viewer_start_on_wayland(&viewer, shown(), runtime, socket, before, more_env));
     }
 
     // Waits until the viewer's trunk is on the screen; false (a failure said) when it ended or 30 s passed.
@@ -215,10 +170,7 @@ protected:
     // (or, where `may_not_open`, with its "cannot open" line), which is its only line.
     void expect_lost_line(int status, bool may_not_open) {
         const std::string text = child_stderr(&viewer);
-        ASSERT_TRUE(WIFEXITED(status))
-            << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
-                                    : "status " + std::to_string(status))
-            << ": " << text;
+        ASSERT_TRUE(WIFEXITED(status)) << ending_of(status) << ": " << text;
         EXPECT_EQ(WEXITSTATUS(status), 1) << text;
         // Lines before it may be libdecor's (its plugin gives up on a compositor gone meanwhile).
         const size_t last_start = text.size() < 2 ? 0 : text.rfind('\n', text.size() - 2) + 1;
@@ -312,7 +264,7 @@ TEST_P(WaylandLost, ASentSegvEndsItAtOnce) {
 TEST_P(WaylandLost, WithoutAThreadForTheWatchItDrawsAndSaysSoOnce) {
     start_compositor();
     if (HasFatalFailure()) return;
-    const bool gdi = GetParam().viewer == &GDI;  // its window thread is its first start
+    const bool gdi = GetParam().viewer == &GDI_VIEWER;  // its window thread is its first start
     start_viewer({},
                  {"LD_PRELOAD=" NO_THREADS_PATH, std::string("TREEVIEW_NO_THREADS=") + (gdi ? "4" : "3")});
     if (!drawn_within_30_s()) return;
@@ -335,9 +287,8 @@ INSTANTIATE_TEST_SUITE_P(Compositors, WaylandLost, ::testing::ValuesIn(CASES),
 // faulted in its video start there. Each viewer says so in its one line, status 1.
 TEST(WaylandWithoutSeat, EachViewerSaysSoAndEndsWithStatusOne) {
     if (!program_on_path("weston")) GTEST_SKIP() << "weston is not installed";
-    char dir[] = "/tmp/treeview_seatless_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string runtime = dir;
+    const std::string runtime = runtime_folder("treeview_seatless");
+    ASSERT_FALSE(runtime.empty());
     const std::string socket = "treeview-seatless";
     ChildProcess compositor = {};
     ASSERT_TRUE(child_start(&compositor, "weston",
@@ -352,7 +303,7 @@ TEST(WaylandWithoutSeat, EachViewerSaysSoAndEndsWithStatusOne) {
         const Viewer* viewer;
         const char* what;
     };
-    for (const Row& row : {Row{&GL, "an OpenGL window"}, Row{&GDI, "the window"}}) {
+    for (const Row& row : {Row{&GL_VIEWER, "an OpenGL window"}, Row{&GDI_VIEWER, "the window"}}) {
         SCOPED_TRACE(row.viewer->name);
         ChildProcess viewer = {};
         ASSERT_TRUE(child_start(&viewer, row.viewer->path,
@@ -360,8 +311,7 @@ TEST(WaylandWithoutSeat, EachViewerSaysSoAndEndsWithStatusOne) {
                                  "SDL_VIDEODRIVER", "DBUS_SESSION_BUS_ADDRESS=disabled:"}));
         const int status = child_wait(&viewer, 20.0);
         EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1)
-            << (status != -1 && WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "")
-            << child_report(&viewer);
+            << ending_of(status) << ": " << child_report(&viewer);
         EXPECT_EQ(child_stderr(&viewer), std::string(row.viewer->name) + ": cannot open " + row.what +
                                              ": the compositor " + socket +
                                              " offers no seat (no keyboard or pointer)\n");

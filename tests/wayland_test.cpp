@@ -8,32 +8,19 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <dirent.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/png_read.h"
-#include "support/xsession.h"
+#include "support/viewers.h"
+#include "support/wayland_session.h"
 
 namespace {
-
-struct Viewer {
-    const char* name;
-    const char* path;
-    unsigned long key;  // what ends it
-    uint32_t trunk;     // the base square's colour, 0xRRGGBB
-};
-
-const Viewer VIEWERS[] = {{"treeview_gl", TREEVIEW_GL_PATH, XK_Escape, 0x900000},
-                          {"treeview_gdi", TREEVIEW_GDI_PATH, XK_a, 0xDC2D00}};
-
-void PrintTo(const Viewer& viewer, std::ostream* out) { *out << viewer.name; }
 
 std::vector<std::string> pngs_in(const std::string& dir) {
     std::vector<std::string> names;
@@ -54,31 +41,18 @@ protected:
     ChildProcess viewer = {};
     std::string runtime;
     const std::string socket = "treeview-test";
+    Window output = 0;  // weston's window on the X server: XTest keys reach the focused client through it
 
     void SetUp() override {
         if (std::system("command -v weston >/dev/null && command -v weston-screenshooter >/dev/null") != 0) {
             GTEST_SKIP() << "weston is not installed";
         }
         ASSERT_TRUE(xsession_start(&session));
-        char dir[] = "/tmp/treeview_wayland_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        runtime = dir;  // 0700, as a runtime folder must be
-        // No panel: its terminal launcher took the test's click now and then, and the terminal it
-        // opened then had the keyboard.
-        const std::string config = runtime + "/weston.ini";
-        std::ofstream(config) << "[shell]\npanel-position=none\n";
-        ASSERT_TRUE(
-            child_start(&compositor, "weston",
-                        {"DISPLAY=" + session.display_name, "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY"},
-                        {"--backend=x11-backend.so", "--socket=" + socket, "--config=" + config, "--width=1600",
-                         "--height=900", "--use-pixman", "--debug"}));
-        struct stat info;
-        const double end = monotonic_seconds() + 30.0;
-        while (stat((runtime + "/" + socket).c_str(), &info) != 0 && monotonic_seconds() < end)
-            pause_for(0.1);
-        ASSERT_EQ(stat((runtime + "/" + socket).c_str(), &info), 0)
-            << "weston did not start: " << child_report(&compositor);
-        pause_for(1.0);
+        runtime = runtime_folder("treeview_wayland");  // 0700, as a runtime folder must be
+        ASSERT_FALSE(runtime.empty());
+        std::string why;
+        output = weston_start(&compositor, session, runtime, socket, {}, &why);
+        ASSERT_NE(output, 0u) << why;
     }
     void TearDown() override {
         child_kill(&viewer);
@@ -86,10 +60,6 @@ protected:
         if (session.display != nullptr) xsession_stop(&session);
         std::error_code ignored;
         if (!runtime.empty()) std::filesystem::remove_all(runtime, ignored);
-    }
-    std::vector<std::string> wayland_env() const {
-        return {"DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=" + socket,
-                "SDL_VIDEODRIVER=wayland"};
     }
     // weston's screenshot of its whole output.
     RgbImage screenshot() {
@@ -104,14 +74,8 @@ protected:
     }
 };
 
-int colour_count(const RgbImage& image, uint32_t colour) {
-    int count = 0;
-    for (uint32_t pixel : image.rgb) count += pixel == colour;
-    return count;
-}
-
 TEST_P(Wayland, StartsDrawsWithATitleBarAndEndsOnItsKey) {
-    ASSERT_TRUE(child_start(&viewer, GetParam().path, wayland_env()));
+    ASSERT_TRUE(viewer_start_on_wayland(&viewer, GetParam(), runtime, socket));
     // On a loaded machine the first frames take a while: wait for the trunk, up to 20 s.
     RgbImage first = {};
     for (double end = monotonic_seconds() + 20.0; monotonic_seconds() < end; pause_for(0.5)) {
@@ -134,9 +98,6 @@ TEST_P(Wayland, StartsDrawsWithATitleBarAndEndsOnItsKey) {
     // trunk) to make sure it has it, and press again after a while. Should weston still never hand
     // it the keyboard, the key part did not run, and the test says so as a skip rather than pass or
     // blame the viewer.
-    // weston's window on the X server, the one XTest keys reach the focused client through.
-    const Window output = viewable_child_of_size(session.display, 1600, 900);
-    ASSERT_NE(output, 0u) << "weston's window";
     long trunk_x = 0;
     long trunk_y = 0;
     long trunk_pixels = 0;
@@ -154,7 +115,7 @@ TEST_P(Wayland, StartsDrawsWithATitleBarAndEndsOnItsKey) {
             send_click(session.display, output, static_cast<int>(trunk_x / trunk_pixels),
                        static_cast<int>(trunk_y / trunk_pixels));
         }
-        send_key(session.display, output, GetParam().key);
+        send_key(session.display, output, XStringToKeysym(GetParam().key));
         status = child_wait(&viewer, 5.0);
     }
     if (status == -1) GTEST_SKIP() << "weston gave the window no keyboard in 20 s; the key was not delivered";

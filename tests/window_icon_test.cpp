@@ -5,20 +5,14 @@
 
 #include <X11/keysym.h>
 
+#include "support/viewers.h"
 #include "support/window_icon.h"
 
 XSession session;
 
 namespace {
 
-struct Case {
-    const char* viewer;
-    const char* path;
-};
-
-const Case CASES[] = {{"treeview_gl", TREEVIEW_GL_PATH}, {"treeview_gdi", TREEVIEW_GDI_PATH}};
-
-class WindowIcon : public ViewerWindow, public ::testing::WithParamInterface<Case> {
+class WindowIcon : public ViewerWindow, public ::testing::WithParamInterface<Viewer> {
 protected:
     const char* program() const override { return GetParam().path; }
 };
@@ -30,7 +24,7 @@ TEST_P(WindowIcon, IsTheDesktopIconsArtInEverySize) {
     ASSERT_EQ(icons.size(), std::size(sizes)) << "images in _NET_WM_ICON";
     for (size_t i = 0; i < icons.size(); i++) {
         IconImage art = {};
-        ASSERT_TRUE(icon_art(GetParam().viewer, sizes[i], &art)) << sizes[i];
+        ASSERT_TRUE(icon_art(GetParam().name, sizes[i], &art)) << sizes[i];
         EXPECT_EQ(icons[i].width, sizes[i]);
         EXPECT_EQ(icons[i].height, sizes[i]);
         EXPECT_TRUE(icons[i].argb == art.argb) << "the " << sizes[i] << " px image is not the art";
@@ -43,9 +37,9 @@ TEST_P(WindowIcon, IsTheDesktopIconsArtInEverySize) {
     expect_exit_status(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Viewers, WindowIcon, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.viewer);
+INSTANTIATE_TEST_SUITE_P(Viewers, WindowIcon, ::testing::ValuesIn(VIEWERS),
+                         [](const ::testing::TestParamInfo<Viewer>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

@@ -13,3 +13,9 @@ struct RgbImage {
 
 // False when the file is missing or not an 8-bit RGB PNG.
 bool read_png(const std::string& path, RgbImage* image);
+// How many of its pixels are exactly this colour.
+inline int colour_count(const RgbImage& image, uint32_t colour) {
+    int count = 0;
+    for (uint32_t pixel : image.rgb) count += pixel == colour;
+    return count;
+}

@@ -24,11 +24,6 @@
 
 extern char** environ;
 
-std::string temporary_folder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder != nullptr && folder[0] != 0 ? folder : "/tmp";
-}
-
 double monotonic_seconds() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -148,8 +143,8 @@ bool xorg_dummy_available(std::string* why) {
 
 bool xsession_start_with_modes(XSession* session, std::string* why, bool window_mode) {
     if (!xorg_dummy_available(why)) return false;
-    std::string folder = temporary_folder() + "/treeview_xorg_XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr) {
+    const std::string folder = scratch_folder("treeview_xorg");
+    if (folder.empty()) {
         *why = "no scratch folder";
         return false;
     }
@@ -218,18 +213,19 @@ bool xsession_for_this_process() {
 
 bool child_start(ChildProcess* child, const std::string& program, const std::vector<std::string>& env_changes,
                  const std::vector<std::string>& args) {
-    std::string path = temporary_folder() + "/treeview_child_XXXXXX";
-    const int fd = mkstemp(path.data());
-    if (fd < 0) return false;
-    child->stderr_path = path;
-    std::string out_path = temporary_folder() + "/treeview_child_XXXXXX";
-    const int out = mkstemp(out_path.data());
-    if (out < 0) {
-        close(fd);
-        unlink(path.c_str());
+    const std::string folder = scratch_folder("treeview_child");
+    if (folder.empty()) return false;
+    child->stderr_path = folder + "/stderr";
+    child->stdout_path = folder + "/stdout";
+    const int fd = open(child->stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = open(child->stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || out < 0) {
+        if (fd >= 0) close(fd);
+        if (out >= 0) close(out);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
         return false;
     }
-    child->stdout_path = out_path;
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test program that died
@@ -284,8 +280,10 @@ void child_kill(ChildProcess* child) {
         waitpid(child->pid, nullptr, 0);
         child->pid = 0;
     }
-    if (!child->stderr_path.empty()) unlink(child->stderr_path.c_str());
-    if (!child->stdout_path.empty()) unlink(child->stdout_path.c_str());
+    if (!child->stderr_path.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(child->stderr_path).parent_path(), ignored);
+    }
 }
 
 namespace {

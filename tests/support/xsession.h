@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch.h"  // temporary_folder()
+
 struct XSession {
     pid_t server_pid;
     std::string display_name;  // ":N"
@@ -76,6 +78,12 @@ struct Pixels {
     int bits[3] = {8, 8, 8};    // of red, green, blue in the window's visual
     uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
 };
+// How many of its pixels are exactly this colour.
+inline int colour_count(const Pixels& pixels, uint32_t colour) {
+    int count = 0;
+    for (uint32_t pixel : pixels.rgb) count += pixel == colour;
+    return count;
+}
 // The window's pixels as 0x00RRGGBB; a channel of fewer than 8 bits is widened to the nearest 8-bit
 // value (31 of 31 is 255).
 Pixels grab_window(Display* display, Window window);
@@ -83,15 +91,14 @@ Pixels grab_window(Display* display, Window window);
 // level, widened as grab_window widens.
 uint32_t reduced_to_bits(uint32_t rgb, const int bits[3]);
 
-// Where tests put their scratch files: TMPDIR (ctest gives each build a folder of its own), else /tmp.
-std::string temporary_folder();
-
 double monotonic_seconds();
 void pause_for(double seconds);
 
 bool program_on_path(const std::string& program);
 // What a shell command writes to its standard output (its standard error is left alone).
 std::string command_output(const std::string& command);
+// text as one word of a shell command, quoted (text holds no single quote: our own paths and names).
+inline std::string shell_word(const std::string& text) { return "'" + text + "'"; }
 // A viewable child of the root window of exactly this size (a nested compositor's output window), or 0.
 Window viewable_child_of_size(Display* display, int width, int height);
 // A window property of 32-bit items (longs to Xlib); type 0: the property's own name as its type.

@@ -1,0 +1,27 @@
+// wayland_session.h - Wayland compositors for the tests: weston on its X11 backend inside a private
+// Xvfb (so that it has a seat), and the sockets a compositor makes in its runtime folder. Runtime
+// folders come from runtime_folder() (scratch.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "xsession.h"
+
+// The first file in dir whose name starts with prefix, lock files aside ("wayland-": the socket
+// sway or cage picked); empty while there is none.
+std::string file_starting(const std::string& dir, const std::string& prefix);
+
+struct WestonOutput {
+    int width = 1600;  // of the output, in its own pixels
+    int height = 900;
+    int scale = 1;      // --scale: its window on the X server is scale times as large
+    bool kiosk = false;  // the kiosk shell instead of the desktop shell
+};
+
+// Starts weston (pixman, --debug for weston-screenshooter) on x, its socket `socket` in runtime,
+// and waits (up to 30 s) for the socket and for its output window on x, which it returns; 0 with
+// the reason in *why. The desktop shell runs without its panel: under Xvfb, XTest's pointer lands
+// on the panel's terminal launcher now and then, which takes the click and then the keyboard.
+Window weston_start(ChildProcess* weston, const XSession& x, const std::string& runtime, const std::string& socket,
+                    const WestonOutput& output, std::string* why);
