@@ -67,9 +67,13 @@ void mode_entered(bool full_screen, bool display_mode, bool by_manager_state) {
 }
 
 // A desktop state asking for full screen: the switch where the window has a maximise box.
+// A maximise asking for it keeps its state: the manager holds both, and the maximise's undo, which
+// changes nothing where the manager had dropped that state, is seen.
 static void ask_switch(ModeActions* actions, bool full_screen, bool maximised) {
     actions->enter_full_screen = window_mode.switch_allowed;
-    if (actions->enter_full_screen) window_mode.asked_by_maximise = maximised && !full_screen;
+    if (!actions->enter_full_screen) return;
+    window_mode.asked_by_maximise = maximised && !full_screen;
+    if (window_mode.asked_by_maximise) actions->drop_states = false;
 }
 
 ModeActions mode_desktop_state(bool full_screen, bool maximised, bool own_size) {

@@ -115,6 +115,8 @@ const Row ROWS[] = {
     {"a state that came with a size is the size's", true, {placed(360, 190), state(true, false, false)},
      WINDOW_AT_PLACE, "", 360, 190, false},
     // fluxbox and icewm keep their maximised state beside the full screen.
+    {"a maximise at its own size is the switch, its state kept", true, {placed(360, 190), state(false, true)},
+     WINDOW_AT_PLACE, "enter", 360, 190, false},
     {"a maximise is the switch", true, {placed(360, 190), sized(1920, 1080, false, true), COVERED},
      WINDOW_FULL_SCREEN, "", 360, 190, true},
     {"the maximise's undo ends it where the manager kept the maximised state", true,

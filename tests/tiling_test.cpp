@@ -519,7 +519,13 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
             break;
         case Request::MaximiseAndUndo:
             shell("wmctrl -i -r " + id() + " -b add,maximized_vert,maximized_horz");
-            expect_full_screen_or_in_place("after the maximise");
+            if (manager_is("openbox") || manager_is("xfwm4") || manager_is("xfwm4_without_compositor")) {
+                // They offer no maximise to a window of a fixed size: no state, nothing changes.
+                pause_for(1.0);
+                expect_back_in_place("after the maximise the manager refused");
+            } else {
+                expect_full_screen_or_in_place("after the maximise");
+            }
             shell("wmctrl -i -r " + id() + " -b remove,maximized_vert,maximized_horz");
             expect_back_in_place("after its undo");
             break;

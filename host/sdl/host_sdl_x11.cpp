@@ -375,14 +375,17 @@ void host_sdl_x11_enter_full_screen() {
         mode_entered(true, false, false);
         return;
     }
+    // SDL's idea of the windowed size follows the sizes the manager gave the window (xfwm4's full
+    // screen before the host's switch), and leaving full screen it makes that size the fixed one
+    // again (the size hints) and asks for it: it is told the window's own size first. Only here,
+    // just before full screen: at any other time SDL would take the size as had, which a tiling
+    // manager may refuse.
+    SDL_SetWindowSize(host.window, host.width, host.height);
     if (SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
     full_screen_way = AS_MANAGER_STATE;
     mode_entered(true, false, true);
 }
 
-// SDL's idea of the windowed size follows the sizes the manager gave the window (xfwm4's full
-// screen before the host's switch): leaving full screen it makes that size the fixed one again
-// (the size hints) and asks for it, so the window's own size is told SDL once more.
 void host_sdl_x11_leave_full_screen() {
     Display* display = nullptr;
     Window x_window = 0;
@@ -395,7 +398,6 @@ void host_sdl_x11_leave_full_screen() {
             break;
         case AS_MANAGER_STATE:
             SDL_SetWindowFullscreen(host.window, 0);
-            SDL_SetWindowSize(host.window, host.width, host.height);
             break;
         case COVERED_BY_HOST:
             XResizeWindow(display, x_window, static_cast<unsigned>(host.width), static_cast<unsigned>(host.height));
