@@ -132,7 +132,7 @@ static bool frame_extents(Display* display, Window x_window, long extents[4], in
 // manager changing a state redecorates and moves the window before its _NET_WM_STATE says so
 // (fluxbox's full screen: the frame's extents 0, then the frame at the corner, then the state), so a
 // move seen meanwhile, on a busy machine, looks like the user's: a move under other extents than the
-// place's is the manager's.
+// place's, with the frame stripped, is the manager's.
 
 static struct {
     bool extents_named;  // the manager had named the frame's extents when the place was taken
@@ -207,9 +207,10 @@ void host_sdl_window_moved() {
         attributes.width != host.width || attributes.height != host.height ||
         !frame_corner(display, x_window, &x, &y, &named, extents))
         return;
-    // Redecorated since the place was taken: the manager is changing a state (naming the extents
-    // for the first time after the map aside).
-    if (frame.extents_named && (!named || std::memcmp(extents, frame.extents, sizeof extents) != 0)) return;
+    // The frame stripped since the place was taken: the manager is changing a state. (Extents
+    // named anew, as herbstluftwm names them after the map, are the frame's own.)
+    const bool stripped = !named || (extents[0] == 0 && extents[1] == 0 && extents[2] == 0 && extents[3] == 0);
+    if (frame.extents_named && stripped && std::memcmp(extents, frame.extents, sizeof extents) != 0) return;
     if (frame.moved_back && window_mode.place_known) {
         frame.moved_back = false;
         const int left = static_cast<int>(extents[0]);
@@ -243,6 +244,7 @@ void host_sdl_centre_frame(SDL_Window* window) {
     int y = usable.y + (usable.h - frame_height) / 2;
     if (x < usable.x) x = usable.x;  // larger than the screen: its top left corner stays on it
     if (y < usable.y) y = usable.y;
+    frame.moved_back = true;  // how the manager takes the corner asked shows at the next move
     move_frame(display_x, x_window, x, y);
     report_place(x, y, named, extents);
 }
