@@ -6,10 +6,11 @@
 // as the compositor itself reports it:
 // - at open: 1200 x 700 and the size fixed (sway floats the window; KWin: not resizable, minimum
 //   1200 x 700, treeview_gdi not maximisable);
-// - a full screen the compositor forces: treeview_gdi goes back to 1200 x 700; treeview_gl either
-//   scales its whole picture over the output (its trunk 1.6 times as wide, at the bottom centre)
-//   or goes back to 1200 x 700 - never its picture in a corner; for treeview_gl Alt+Enter then
-//   leaves and enters full screen under the same rule;
+// - a full screen the compositor forces: treeview_gdi goes back to 1200 x 700 where it was;
+//   treeview_gl either scales its whole picture over the output with its aspect kept (its trunk
+//   120 * 1080 / 700 = 185 px wide, at the bottom centre; 192 px would be a picture stretched to the
+//   output's width) or goes back to 1200 x 700 where it was - never its picture in a corner; for
+//   treeview_gl Alt+Enter then leaves and enters full screen under the same rule;
 // - the ending key (a modifier first: a virtual keyboard appears on its first use, and a key
 //   sent before the client has bound it is lost) ends it with status 0.
 // sway is small and runs with every test run; KWin's and mutter's packages are large (about 300
@@ -60,6 +61,8 @@ struct WindowState {
     int maximizable;
     int min_width;
     int min_height;
+    int x = -1;  // the window's corner on the output (sway, KWin: its frame's; mutter: its picture's)
+    int y = -1;
 };
 
 // One running compositor.
@@ -183,11 +186,12 @@ WindowState sway_state_of(Desktop* desktop, pid_t pid) {
     const std::string line = command_output(
         "swaymsg -s " + shell_word(desktop->ipc) +
         " -t get_tree | jq -r '.. | objects | select(.pid? == " + std::to_string(pid) +
-        ") | \"\\(.type) \\(.window_rect.width) \\(.window_rect.height) \\(.fullscreen_mode)\"'");
+        ") | \"\\(.type) \\(.window_rect.width) \\(.window_rect.height) \\(.fullscreen_mode) \\(.rect.x) "
+        "\\(.rect.y)\"'");
     WindowState state = {false, 0, 0, -1, -1, -1, -1, -1, -1};
     std::istringstream in(line);
     std::string type;
-    if (in >> type >> state.width >> state.height >> state.full_screen) {
+    if (in >> type >> state.width >> state.height >> state.full_screen >> state.x >> state.y) {
         state.found = true;
         state.floating = type == "floating_con";
     }
@@ -307,13 +311,13 @@ WindowState kwin_state_of(Desktop* desktop, pid_t pid) {
         kwin_window_loop(pid,
                          "say([w.bufferGeometry.width, w.bufferGeometry.height, w.fullScreen ? 1 : 0, "
                          "w.resizeable ? 1 : 0, w.maximizable ? 1 : 0, w.minSize.width, "
-                         "w.minSize.height].join(' '));"));
+                         "w.minSize.height, w.frameGeometry.x, w.frameGeometry.y].join(' '));"));
     WindowState state = {false, 0, 0, -1, -1, -1, -1, -1, -1};
     if (lines.empty()) return state;
     std::istringstream in(lines[0]);
     state.found =
         static_cast<bool>(in >> state.width >> state.height >> state.full_screen >> state.resizable >>
-                          state.maximizable >> state.min_width >> state.min_height);
+                          state.maximizable >> state.min_width >> state.min_height >> state.x >> state.y);
     return state;
 }
 
@@ -401,6 +405,8 @@ WindowState mutter_state_of(Desktop* desktop, pid_t) {
     state.width = right - left + 1;
     state.height = bottom - top + 1;
     state.full_screen = state.width == screen.width && state.height == screen.height;
+    state.x = left;
+    state.y = top;
     return state;
 }
 
@@ -476,10 +482,15 @@ void trunk_in_bottom_row(const Pixels& screen, uint32_t trunk, int* count, int* 
     *centre = *count > 0 ? static_cast<int>(sum / *count) : -1;
 }
 
+// The trunk's width at the bottom of the output, the picture scaled over it with its aspect kept.
+constexpr int FULL_SCREEN_TRUNK = 185;
+
 class Compositors : public ::testing::TestWithParam<Case> {
 protected:
     Desktop desktop = {};
     ChildProcess viewer = {};
+    int place_x = -1;  // where the compositor first showed the window at its own size
+    int place_y = -1;
     const Compositor& compositor() const { return *GetParam().compositor; }
     const Viewer& shown() const { return *GetParam().viewer; }
 
@@ -506,6 +517,19 @@ protected:
             state = compositor().state_of(&desktop, viewer.pid);
         }
         ASSERT_TRUE(state.found) << compositor().name << " shows no window of " << shown().name;
+        for (const double end = monotonic_seconds() + 30.0; !window_size_holds(state) && monotonic_seconds() < end;
+             pause_for(0.1)) {
+            state = compositor().state_of(&desktop, viewer.pid);
+        }
+        pause_for(0.5);  // placed, and drawn
+        state = compositor().state_of(&desktop, viewer.pid);
+        if (window_size_holds(state)) {
+            place_x = state.x;
+            place_y = state.y;
+        }
+    }
+    bool at_place(const WindowState& state) const {
+        return place_x == -1 || state.x == -1 || (std::abs(state.x - place_x) <= 2 && std::abs(state.y - place_y) <= 2);
     }
     void TearDown() override {
         child_kill(&viewer);
@@ -520,7 +544,7 @@ protected:
     // the viewer may take a while to get there on a busy machine.
     bool window_size_holds(const WindowState& state) const {
         return state.found && state.width == 1200 && state.height == 700 && state.full_screen != 1 &&
-               state.floating != 0 && state.resizable != 1 &&
+               state.floating != 0 && state.resizable != 1 && at_place(state) &&
                (state.min_width == -1 || (state.min_width == 1200 && state.min_height == 700)) &&
                (state.maximizable != 1 || shown().full_screen_switch);
     }
@@ -534,7 +558,7 @@ protected:
         int count = 0;
         int centre = 0;
         trunk_in_bottom_row(screen, shown().trunk, &count, &centre);
-        return count >= 180 && count <= 205 && std::abs(centre - OUTPUT_WIDTH / 2) <= 8;
+        return std::abs(count - FULL_SCREEN_TRUNK) <= 3 && std::abs(centre - OUTPUT_WIDTH / 2) <= 8;
     }
     void wait_for_full_screen_rule() {
         for (const double end = monotonic_seconds() + 30.0;
@@ -573,10 +597,13 @@ protected:
         if (state.maximizable != -1 && !shown().full_screen_switch) {
             EXPECT_EQ(state.maximizable, 0) << "a maximise action " << when;
         }
+        EXPECT_TRUE(at_place(state)) << "at " << state.x << "," << state.y << ", not where it was at open ("
+                                     << place_x << "," << place_y << ") " << when;
     }
 
-    // Full screen only as the whole picture scaled over the output (the trunk, 120 px wide in the
-    // window, 192 px at the bottom centre of a 1920 px output), else the window's own size.
+    // Full screen only as the whole picture scaled over the output with its aspect kept (the trunk,
+    // 120 px wide in the window, 185 px at the bottom centre of a 1920 x 1080 output), else the
+    // window's own size where it was.
     void expect_full_screen_rule(const char* when) {
         const WindowState state = compositor().state_of(&desktop, viewer.pid);
         ASSERT_TRUE(state.found) << when;
@@ -591,8 +618,8 @@ protected:
         int count = 0;
         int centre = 0;
         trunk_in_bottom_row(screen, shown().trunk, &count, &centre);
-        EXPECT_GE(count, 180) << "the picture is not scaled over the output " << when;
-        EXPECT_LE(count, 205) << when;
+        EXPECT_NEAR(count, FULL_SCREEN_TRUNK, 3)
+            << "the picture is not scaled over the output with its aspect kept " << when;
         EXPECT_NEAR(centre, OUTPUT_WIDTH / 2, 8) << "the picture is not centred " << when;
     }
 

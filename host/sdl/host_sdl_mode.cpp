@@ -27,7 +27,7 @@ void host_sdl_apply_mode(const ModeActions& actions) {
     }
     if (actions.ask_own_size) {
         if (wayland) {
-            SDL_SetWindowSize(host.window, host.width, host.height);
+            host_sdl_wayland_ask_own_size();
         } else {
             host_sdl_x11_ask_own_size();
         }

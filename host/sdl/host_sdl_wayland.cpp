@@ -62,7 +62,20 @@ void host_sdl_wayland_enter_full_screen() {
     }
 }
 
-void host_sdl_wayland_leave_full_screen() { SDL_SetWindowFullscreen(host.window, 0); }
+// Its size limits stated again: left full screen, SDL 2.26 sends none (KWin then offered resizing).
+void host_sdl_wayland_leave_full_screen() {
+    SDL_SetWindowFullscreen(host.window, 0);
+    host_sdl_pin_shown_window(host.window);
+}
+
+// SDL takes the size as had at once: asked only where SDL has another one (out of full screen it has
+// the window's own already).
+void host_sdl_wayland_ask_own_size() {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(host.window, &width, &height);
+    if (width != host.width || height != host.height) SDL_SetWindowSize(host.window, host.width, host.height);
+}
 
 // ---- kiosks ------------------------------------------------------------------------------------
 
@@ -157,10 +170,12 @@ void host_sdl_wayland_follow_full_screen() {
     }
     if (!full) return;
     if (scaled_mode && !(host.flags & HOST_NO_FULLSCREEN)) {
-        // SDL follows it at the window's mode, scaled over the output: the host's switch.
+        // SDL follows it at the window's mode, scaled over the output: the host's switch. (SDL
+        // 2.26 stretches it over sway's whole output, its aspect lost; the host's own switch made at
+        // once after it showed nothing there.)
         mode_entered(true, false, true);
         mode_desktop_state(true, false, false);
     } else if (!kiosk_imposed(KIOSK_FULL_SCREEN)) {
-        SDL_SetWindowFullscreen(host.window, 0);  // refused: back to the window's size
+        host_sdl_wayland_leave_full_screen();  // refused: back to the window's size
     }
 }
