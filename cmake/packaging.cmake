@@ -13,34 +13,52 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_TREEVIEW_SOURCE_DIR ${PROJECT_SOURCE_DIR})  # for the project config file, read by cpack
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_project_config.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack_pre_build.cmake)  # modes, .comment
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack_post_build.cmake)
+set(CPACK_TREEVIEW_STRIP ${CMAKE_STRIP})
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                 WORLD_READ WORLD_EXECUTE)
+# The source archive is the last commit's tracked files, made by git archive (the package_source
+# target below), not cpack's copy of the whole source folder (its build folders and packages
+# among it): cpack gets no source configuration, so its own package_source target does not exist.
+set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/CPackSourceConfig-unused.cmake)
+file(REMOVE ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake)  # an older configuration's, which would reserve the name
+add_custom_target(package_source
+                  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}
+                          -DOUTPUT=${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz
+                          -DPREFIX=${PROJECT_NAME}-${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/packaging/source_archive.cmake
+                  VERBATIM)
 
 if(WIN32)
-  # Each program carries the version in its version resource too.
+  # Each program carries the version in its version resource too, and its application manifest
+  # (resource 1 of type 24, which Windows reads at start).
   enable_language(RC)
   foreach(entry IN ITEMS "treeview_gl=swaying Pythagoras tree, OpenGL" "treeview_gdi=swaying Pythagoras tree, GDI"
                          "treeview_snapshot=frames of the treeview programs as PNG files")
     string(REGEX REPLACE "=.*" "" TREEVIEW_PROGRAM "${entry}")
     string(REGEX REPLACE "^[^=]*=" "" TREEVIEW_PROGRAM_DESCRIPTION "${entry}")
+    set(TREEVIEW_MANIFEST ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.manifest)
+    configure_file(${PROJECT_SOURCE_DIR}/host/win32/program.manifest.in ${TREEVIEW_MANIFEST} @ONLY)
     configure_file(${PROJECT_SOURCE_DIR}/host/win32/version.rc.in ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc @ONLY)
+    set_source_files_properties(${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc PROPERTIES OBJECT_DEPENDS ${TREEVIEW_MANIFEST})
     target_sources(${TREEVIEW_PROGRAM} PRIVATE ${PROJECT_BINARY_DIR}/version/${TREEVIEW_PROGRAM}.rc)
   endforeach()
   # The viewers are GUI programs (no console window opens beside them; a start failure shows in a
   # message box) and carry the desktop icons' art as their icon, made at build time with icotool
-  # (icoutils): the 256-pixel image as PNG inside the icon, as Windows wants it.
+  # (icoutils): 16 to 128 pixels as 32-bit images with alpha (title bar, task bar, Explorer), the
+  # 256-pixel image as PNG inside the icon, as Windows wants it. The window class registers it.
   find_program(TREEVIEW_ICOTOOL icotool REQUIRED)
   foreach(viewer treeview_gl treeview_gdi)
     target_link_options(${viewer} PRIVATE -mwindows)
     set(art ${PROJECT_SOURCE_DIR}/desktop/icons/hicolor)
     set(icon ${PROJECT_BINARY_DIR}/icon/${viewer}.ico)
+    set(images)
+    foreach(size 16 24 32 48 64 128)
+      list(APPEND images ${art}/${size}x${size}/apps/${viewer}.png)
+    endforeach()
     add_custom_command(OUTPUT ${icon}
-                       COMMAND ${TREEVIEW_ICOTOOL} -c -o ${icon} ${art}/48x48/apps/${viewer}.png
-                               ${art}/64x64/apps/${viewer}.png ${art}/128x128/apps/${viewer}.png
-                               -r ${art}/256x256/apps/${viewer}.png
-                       DEPENDS ${art}/48x48/apps/${viewer}.png ${art}/64x64/apps/${viewer}.png
-                               ${art}/128x128/apps/${viewer}.png ${art}/256x256/apps/${viewer}.png VERBATIM)
+                       COMMAND ${TREEVIEW_ICOTOOL} -c -b 32 -o ${icon} ${images} -r ${art}/256x256/apps/${viewer}.png
+                       DEPENDS ${images} ${art}/256x256/apps/${viewer}.png VERBATIM)
     file(WRITE ${PROJECT_BINARY_DIR}/icon/${viewer}.rc "1 ICON \"${icon}\"\n")
     set_source_files_properties(${PROJECT_BINARY_DIR}/icon/${viewer}.rc PROPERTIES OBJECT_DEPENDS ${icon})
     target_sources(${viewer} PRIVATE ${PROJECT_BINARY_DIR}/icon/${viewer}.rc)
@@ -74,6 +92,16 @@ else()
   add_custom_target(treeview_compressed_docs ALL DEPENDS ${compressed})
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
           DESTINATION share/doc/treeview)
+  # The desktop entries, written at install time for the prefix (packaging/install_desktop_entries.cmake),
+  # and each viewer's AppStream metadata with the project's version.
+  install(CODE "set(TREEVIEW_DESKTOP_SOURCE \"${PROJECT_SOURCE_DIR}/desktop\")
+                set(TREEVIEW_DESKTOP_STAGING \"${PROJECT_BINARY_DIR}/desktop\")")
+  install(SCRIPT ${PROJECT_SOURCE_DIR}/packaging/install_desktop_entries.cmake)
+  foreach(viewer treeview_gl treeview_gdi)
+    configure_file(${PROJECT_SOURCE_DIR}/desktop/org.example.${viewer}.metainfo.xml.in
+                   ${PROJECT_BINARY_DIR}/desktop/org.example.${viewer}.metainfo.xml @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/desktop/org.example.${viewer}.metainfo.xml DESTINATION share/metainfo)
+  endforeach()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

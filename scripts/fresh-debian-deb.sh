@@ -16,6 +16,11 @@ timed "apt-get install --no-install-recommends ./$name" \
 inside "dpkg-query -W -f '\${Package}\n' | sort" >"$dir/root/after"
 pulled=$(comm -13 "$dir/root/before" "$dir/root/after" | grep -vx treeview | tr '\n' ' ')
 echo "$release: the .deb pulled in $(wc -w <<<"$pulled") packages: $pulled" | tee -a "$log" >&2
+# What the package installed is every user's to read (the package was made under umask 077): its
+# folders 0755, its files 0644 or 0755.
+modes=$(inside "dpkg -L treeview | xargs stat -c '%F %a %n'" | awk '$1 == "directory" && $2 != 755 || $1 == "regular" && $3 != 644 && $3 != 755')
+[[ -z "$modes" ]] || deb_fail "installed with other modes: $modes"
+echo "$release: every folder of the package 0755, every file 0644 or 0755" | tee -a "$log" >&2
 
 for viewer in gl gdi; do
   "$reference" "$viewer" 1 "$dir/root/reference-$viewer.png" || deb_fail "the build's treeview_snapshot $viewer 1 failed"
@@ -84,12 +89,14 @@ for program in treeview_gl treeview_gdi; do
     sleep 0.1
   done
   [[ -n "$window" ]] || deb_fail "$program opened no window on X11: $(cat "$viewer_err")"
+  icons=$(xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -c 'Icon (' || true)
+  [[ "$icons" == 6 ]] || deb_fail "$program on X11: _NET_WM_ICON holds $icons images, not the 6 sizes of its art"
   wait_for 30 x11_caption_shown || deb_fail "$program on X11: caption '$(caption_of "$window")': $(cat "$viewer_err")"
   shown=$(caption_of "$window")
   xdotool key --window "$window" "${key[$program]}" 2>/dev/null || true
   viewer_status
   [[ "$status" == 0 ]] || deb_fail "$program on X11: status '${status:-still running}' after ${key[$program]}: $(cat "$viewer_err")"
-  echo "$release: $program on X11: its window, \"$shown\", status 0 after ${key[$program]}" | tee -a "$log" >&2
+  echo "$release: $program on X11: its window with its icon in 6 sizes, \"$shown\", status 0 after ${key[$program]}" | tee -a "$log" >&2
 done
 
 # weston outside, on the X server, its runtime folder inside the system (/run/treeview-wayland).

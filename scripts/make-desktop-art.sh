@@ -18,7 +18,7 @@ for viewer in gl gdi; do
   convert "$work/$viewer.png" -bordercolor "$background" -border 1 -fuzz 2% -trim +repage "$work/$viewer-tree.png"
   side=$(identify -format '%[fx:max(w,h)+16]' "$work/$viewer-tree.png")
   convert "$work/$viewer-tree.png" -background "$background" -gravity south -extent "${side}x${side}" "$work/$viewer-square.png"
-  for size in 48 64 128 256; do
+  for size in 16 24 32 48 64 128 256; do
     mkdir -p "desktop/icons/hicolor/${size}x${size}/apps"
     convert "$work/$viewer-square.png" -resize "${size}x${size}" -strip "desktop/icons/hicolor/${size}x${size}/apps/treeview_$viewer.png"
   done

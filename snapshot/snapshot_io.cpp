@@ -13,6 +13,10 @@ static struct {
     EGLContext context;
 } egl = {EGL_NO_DISPLAY, EGL_NO_SURFACE, EGL_NO_CONTEXT};
 
+// ---- functions: the command line ---------------------------------------------------------------
+
+void utf8_arguments(int*, char***) {}  // file names are bytes here, passed on as they are
+
 // ---- functions: OpenGL -------------------------------------------------------------------------
 
 static EGLDisplay open_display() {

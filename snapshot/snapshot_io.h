@@ -8,6 +8,12 @@
 #include <cstdio>
 #include <vector>
 
+// The command line in UTF-8, replacing main's arguments. On Windows they come from the wide command
+// line, so a file name outside the ANSI code page arrives exactly, never through the best-fit
+// conversion that makes "Ω" an "O" (an argument that is no valid UTF-16 ends the program with status
+// 2 and one line); elsewhere they are left as they are.
+void utf8_arguments(int* argc, char*** argv);
+
 // A current OpenGL compatibility context drawing into a width x height pbuffer with 8-bit RGB
 // and a 16-bit depth buffer, on Mesa's surfaceless platform (or the default EGL display).
 // False with the reason in why.

@@ -1,11 +1,15 @@
-// snapshot_io_win32.cpp - treeview_snapshot's off-screen OpenGL (a hidden WGL window) and its
-// output file on Windows (disk files replaced through a temporary, devices written in place, "-"
-// to the standard output handle as it is).
+// snapshot_io_win32.cpp - treeview_snapshot's off-screen OpenGL (a hidden WGL window), its command
+// line in UTF-8 and its output file on Windows (disk files replaced through a temporary, devices
+// written in place, "-" to the standard output handle as it is). Names go to the file system
+// through the wide calls, converted from UTF-8, so every name reaches it exactly as typed.
+// Depends on USER32, GDI32, opengl32 and SHELL32 (CommandLineToArgvW).
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "snapshot_io.h"
 
@@ -16,6 +20,44 @@ static struct {
     HDC dc;
     HGLRC context;
 } wgl;
+
+// ---- functions: the command line ---------------------------------------------------------------
+
+void utf8_arguments(int* argc, char*** argv) {
+    static std::vector<std::string> texts;
+    static std::vector<char*> pointers;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return;  // then the C runtime's arguments stand
+    texts.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; i++) {
+        const int bytes =
+            WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        if (bytes <= 0) {
+            std::fprintf(stderr, "treeview_snapshot: argument %d is not valid Unicode text\n", i);
+            std::exit(2);
+        }
+        texts[i].resize(static_cast<size_t>(bytes));
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[i], -1, texts[i].data(), bytes, nullptr,
+                            nullptr);
+        texts[i].pop_back();  // the terminating zero, which the string keeps anyway
+    }
+    LocalFree(wide);
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    *argc = count;
+    *argv = pointers.data();
+}
+
+// A UTF-8 name as the wide calls take it (every name here came through utf8_arguments: valid).
+static std::wstring wide(const char* utf8) {
+    const int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+    if (count <= 0) return std::wstring();
+    std::wstring text(static_cast<size_t>(count), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, text.data(), count);
+    text.pop_back();
+    return text;
+}
 
 // ---- functions: OpenGL -------------------------------------------------------------------------
 
@@ -77,8 +119,8 @@ static bool say(char* why, size_t why_size, const char* path) {
 
 // A device (NUL, a console, a pipe) is written in place; a disk file is replaced.
 static bool is_device(const char* path) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool device = GetFileType(file) != FILE_TYPE_DISK;
     CloseHandle(file);
@@ -115,8 +157,8 @@ bool output_writable(const char* path, char* why, size_t why_size) {
     }
     if (is_device(path)) return true;
     const std::string probe = temporary_beside(path);
-    HANDLE file =
-        CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE file = CreateFileW(wide(probe.c_str()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) return say(why, why_size, path);
     CloseHandle(file);
     return true;
@@ -128,20 +170,21 @@ bool write_output(const char* path, const uint8_t* bytes, size_t size, char* why
                say(why, why_size, "standard output");
     }
     if (is_device(path)) {
-        HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+        HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
         const bool ok = file != INVALID_HANDLE_VALUE && write_handle(file, bytes, size);
         if (file != INVALID_HANDLE_VALUE && !CloseHandle(file)) return say(why, why_size, path);
         return ok || say(why, why_size, path);
     }
     const std::string temporary = temporary_beside(path);
-    HANDLE file =
-        CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(wide(temporary.c_str()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     bool ok = file != INVALID_HANDLE_VALUE && write_handle(file, bytes, size) && FlushFileBuffers(file);
     if (file != INVALID_HANDLE_VALUE) ok = CloseHandle(file) && ok;
-    if (!ok || !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!ok || !MoveFileExW(wide(temporary.c_str()).c_str(), wide(path).c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         say(why, why_size, path);
-        DeleteFileA(temporary.c_str());
+        DeleteFileW(wide(temporary.c_str()).c_str());
         return false;
     }
     return true;

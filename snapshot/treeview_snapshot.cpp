@@ -7,8 +7,8 @@
 //   treeview_snapshot --help | --version
 //
 // Frame 1 is the first after start; the sway clock is where FRAME - 1 whole frames of the viewer's
-// additions bring it (computed in a few steps per binade, bit for bit the same). Status 2 for bad arguments or an unwritable output, 1 when
-// drawing fails (no OpenGL context among it); no partial file is ever left.
+// additions bring it (computed in a few steps per binade, bit for bit the same). Status 2 for bad arguments
+// or an unwritable output, 1 when drawing fails (no OpenGL context among it); no partial file is ever left.
 
 #include <cerrno>
 #include <charconv>
@@ -209,6 +209,7 @@ int print_info(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    utf8_arguments(&argc, &argv);
     if (argc < 2) fail(2, true, "no arguments: say which viewer's frame to draw%s", "");
     const char* first = argv[1];
     if (std::strcmp(first, "--squares") == 0) {

@@ -1,8 +1,8 @@
 #!/bin/sh
 # deb_reproducible.sh CMAKE CPACK SOURCE_DIR VERSION ARCH
 # Builds the .deb of the source folder's current commit twice, from two clean clones in folders of
-# different names and depths, one after the other (so at different times, the second also with
-# another umask, time zone and locale), and checks that the two are byte for byte the same. On a
+# different names and depths, one after the other (so at different times, the second also under
+# umask 077, another time zone and locale), and checks that the two are byte for byte the same. On a
 # difference it names the archive members and files that differ. Committed work only.
 set -eu
 cmake=$1
@@ -29,7 +29,7 @@ build() {  # folder: a clean clone of the commit there, built and packaged into 
   }
 }
 build "$dir/a"
-(umask 0002 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 build "$dir/second/folder/further/down")
+(umask 077 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 build "$dir/second/folder/further/down")
 first="$dir/a/out/treeview_${version}_${arch}.deb"
 second="$dir/second/folder/further/down/out/treeview_${version}_${arch}.deb"
 sha256sum "$first" "$second" | sed "s|$dir/||"

@@ -19,7 +19,7 @@ trap 'rm -rf "$dir"' EXIT
 status=0
 bad() { echo "FAIL: $*"; status=1; }
 
-"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$dir/out" >"$dir/cpack.log" 2>&1 || {
+(umask 077 && "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$dir/out") >"$dir/cpack.log" 2>&1 || {
   cat "$dir/cpack.log"
   echo "FAIL: cpack -G DEB"
   exit 1
@@ -41,17 +41,24 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort >"$dir/
   for viewer in treeview_gdi treeview_gl; do echo "usr/share/applications/$viewer.desktop"; done
   echo usr/share/doc/treeview/changelog.gz
   echo usr/share/doc/treeview/copyright
-  for size in 128 256 48 64; do
+  for size in 16 24 32 48 64 128 256; do
     for viewer in treeview_gdi treeview_gl; do echo "usr/share/icons/hicolor/${size}x${size}/apps/$viewer.png"; done
   done
   echo usr/share/man/man1/treeview_snapshot.1.gz
   echo usr/share/man/man6/treeview_gdi.6.gz
   echo usr/share/man/man6/treeview_gl.6.gz
+  for viewer in treeview_gdi treeview_gl; do echo "usr/share/metainfo/org.example.$viewer.metainfo.xml"; done
 } | sort >"$dir/expected"
 if ! cmp -s "$dir/files" "$dir/expected"; then
   bad "the package's files differ from the expected list (< package, > expected):"
   diff "$dir/files" "$dir/expected" || true
 fi
+
+# Modes as dpkg-deb gives them, whatever the umask of whoever packaged (the test runs cpack under
+# umask 077): every folder 0755, the programs 0755, every other file 0644; root owns everything.
+dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" || $1 ~ /^-/ && $1 != "-rw-r--r--" && $1 != "-rwxr-xr-x" ||
+                         $2 != "root/root" || $1 == "-rwxr-xr-x" && $6 !~ /^\.\/usr\/bin\//' >"$dir/modes"
+[ -s "$dir/modes" ] && { bad "entries of another mode or owner:"; cat "$dir/modes"; }
 
 root="$dir/root"
 dpkg-deb -x "$deb" "$root"
@@ -99,9 +106,28 @@ for page in "$root"/usr/share/man/man*/*.gz; do
   fi
 done
 
+# What software centres read: valid AppStream metadata, warnings and pedantic remarks included,
+# each naming its desktop entry, and its release the package's version on the changelog's date.
+if command -v appstreamcli >/dev/null; then
+  changelog_date=$(zcat "$root/usr/share/doc/treeview/changelog.gz" | sed -n 's/^ -- .*  //p' | head -n 1)
+  changelog_date=$(date -u -d "$changelog_date" +%Y-%m-%d)
+  for viewer in treeview_gdi treeview_gl; do
+    metainfo="$root/usr/share/metainfo/org.example.$viewer.metainfo.xml"
+    appstreamcli validate --no-net --pedantic --explain "$metainfo" >"$dir/appstream.log" 2>&1 ||
+      { cat "$dir/appstream.log"; bad "appstreamcli finds fault with $(basename "$metainfo")"; }
+    grep -qF "<launchable type=\"desktop-id\">$viewer.desktop</launchable>" "$metainfo" ||
+      bad "$(basename "$metainfo") launches another desktop entry"
+    grep -qF "<release version=\"$version\" date=\"$changelog_date\"/>" "$metainfo" ||
+      bad "$(basename "$metainfo"): its release is not $version of $changelog_date: $(grep '<release ' "$metainfo")"
+  done
+  echo "AppStream metadata: valid (pedantic), release $version of $changelog_date"
+else
+  bad "appstreamcli is not installed (scripts/install-deps.sh test installs appstream)"
+fi
+
 if command -v lintian >/dev/null; then
   # Root is fine here: lintian only reads the file.
-  if lintian -I --fail-on error,warning "$deb" >"$dir/lintian.log" 2>&1; then
+  if lintian -I --pedantic --fail-on error,warning "$deb" >"$dir/lintian.log" 2>&1; then
     echo "lintian: no errors, no warnings"
   else
     grep -v 'running with root privileges' "$dir/lintian.log"
@@ -109,6 +135,8 @@ if command -v lintian >/dev/null; then
   fi
   # The programs are built as hardened as Debian's own: no hardening tag at any level.
   if grep ' hardening-' "$dir/lintian.log"; then bad "lintian finds the programs less hardened than Debian's"; fi
+  # Stripped as dh_strip strips: no .comment or .note section left for its pedantic tag.
+  if grep ' binary-has-unneeded-section' "$dir/lintian.log"; then bad "the programs keep sections dh_strip removes"; fi
 else
   bad "lintian is not installed (scripts/install-deps.sh test installs it)"
 fi

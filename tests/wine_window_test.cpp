@@ -21,6 +21,7 @@
 #include "gdi_viewer.h"
 #include "support/canvas_frames.h"
 #include "support/png_read.h"
+#include "support/window_icon.h"
 
 XSession session;
 
@@ -115,6 +116,21 @@ TEST_F(WineGdiWindow, CaptionAndAKeyPress) {
         << caption;
     expect_client_area(1200, 700);
     send_key(session.display, window, XK_a);
+    expect_exit_status(0);
+}
+
+// The window class registers the program's own icon: Wine hands its images (the title bar's and
+// the task bar's sizes) to the X window as _NET_WM_ICON, each the desktop icon's art of that size.
+TEST_F(WineGdiWindow, WindowIconIsTheProgramsArt) {
+    start();
+    const std::vector<IconImage> icons = window_icons(session.display, window);
+    ASSERT_FALSE(icons.empty()) << "no _NET_WM_ICON";
+    for (const IconImage& icon : icons) {
+        IconImage art = {};
+        ASSERT_TRUE(icon_art("treeview_gdi", icon.width, &art)) << "no " << icon.width << " px art";
+        EXPECT_TRUE(icon.argb == art.argb) << "the " << icon.width << " px image is not the art";
+    }
+    send_close_request(session.display, window);
     expect_exit_status(0);
 }
 

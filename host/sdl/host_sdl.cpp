@@ -480,12 +480,13 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
     return 0;
 }
 
-// On the window's thread, once it exists: the manager's hints, the caption, the screen saver off,
-// then shown, raised and centred.
+// On the window's thread, once it exists: the manager's hints, the caption, the icon, the screen
+// saver off, then shown, raised and centred.
 void host_sdl_show_new_window() {
     host_sdl_start_mode();
     host_sdl_offer_wm_actions(host.window, !(host.flags & HOST_NO_FULLSCREEN));
     host_sdl_apply_title();
+    host_sdl_set_icon(host.window, host.gl_context != nullptr);
     host.screensaver_was_enabled = SDL_IsScreenSaverEnabled();
     SDL_DisableScreenSaver();
     host_sdl_map_window(host.window);

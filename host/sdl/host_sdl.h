@@ -4,7 +4,7 @@
 // host_sdl_x11.cpp (X11 and its window manager) or host_sdl_wayland.cpp (the compositor, kiosks);
 // host_sdl_gl.cpp: the OpenGL mode; host_sdl_gdi.cpp: the GDI mode's window thread and pictures;
 // host_sdl_keys.cpp: the keyboard; host_sdl_pixels.cpp: pixel formats; host_sdl_start.cpp: the
-// D-Bus buses' waits.
+// D-Bus buses' waits; host_sdl_icon.cpp: the window's icon.
 //
 // In OpenGL mode every SDL video call runs on the viewer's thread. In GDI mode a window thread
 // owns SDL's video and event work; other threads touch only what `lock` guards, and wake the
@@ -62,6 +62,7 @@ bool host_sdl_signal_deferred();                      // a signal waits for the 
 void host_sdl_show_new_window();  // hints, caption, screen saver, shown and centred
 void host_sdl_handle_key(const SDL_KeyboardEvent& key);  // host_sdl_keys.cpp
 void host_sdl_check_buses();  // host_sdl_start.cpp: before SDL's video starts, a bus that does not answer is left out
+void host_sdl_set_icon(SDL_Window* window, bool opengl);  // host_sdl_icon.cpp; X11: _NET_WM_ICON from the viewer's art
 
 // host_sdl_mode.cpp
 void host_sdl_start_mode();                           // once the window exists, before it is shown

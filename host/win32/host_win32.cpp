@@ -1,6 +1,8 @@
-// host_win32.cpp - the host services on Win32: a window class and message loop, a WGL context
-// current on the caller's thread, keys and the close request into the shared buffers
-// (host_input.cpp), the performance counter with the tick count as fall-back.
+// host_win32.cpp - the host services on Win32: a window class (with the program's own icon) and
+// message loop, a WGL context current on the caller's thread, keys and the close request into the
+// shared buffers (host_input.cpp), the performance counter with the tick count as fall-back. The
+// client is the window's size in physical pixels at any display scale (the programs are
+// per-monitor DPI aware by their manifest, program.manifest.in).
 //
 // "GDI" mode: a window thread creates and owns the window and runs its message loop; other
 // threads reach it with posted messages (a caption change, the end).
@@ -90,6 +92,42 @@ void host_init(int argc, char** argv) {
 
 void host_select_driver(const char* name) {
     host.gdi_driver = name != nullptr && std::strcmp(name, "GDI") == 0;
+}
+
+// ---- functions: the window's size at any display scale -----------------------------------------
+
+// The programs are per-monitor DPI aware (their manifest): Windows never stretches the client's
+// bitmap, so the client stays width x height physical pixels, while the frame around it follows
+// the monitor's scale (per-monitor v2). The frame's size therefore comes from the client the
+// window really has, and is redone for the new scale when the window moves to another monitor.
+// AdjustWindowRectExForDpi is Windows 10's (1607); where it is missing the frame does not scale.
+using AdjustWindowRectForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+constexpr UINT MESSAGE_DPI_CHANGED = 0x02E0;  // WM_DPICHANGED
+
+// The window grown or shrunk about its centre until its client is width x height.
+static void fit_frame_to_client(HWND window, int width, int height) {
+    RECT client;
+    RECT outer;
+    if (!GetClientRect(window, &client) || !GetWindowRect(window, &outer)) return;
+    const int grow_x = width - client.right;
+    const int grow_y = height - client.bottom;
+    if (grow_x == 0 && grow_y == 0) return;
+    SetWindowPos(window, nullptr, outer.left - grow_x / 2, outer.top - grow_y / 2,
+                 outer.right - outer.left + grow_x, outer.bottom - outer.top + grow_y,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// WM_DPICHANGED: at the place Windows suggests, the frame for the new scale around the same client.
+static void follow_dpi_change(HWND window, UINT dpi, const RECT* suggested) {
+    static const auto adjust = reinterpret_cast<AdjustWindowRectForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "AdjustWindowRectExForDpi")));
+    RECT frame = {0, 0, host.width, host.height};
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
+    const DWORD extended = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE));
+    if (adjust == nullptr || !adjust(&frame, style, FALSE, extended, dpi)) return;
+    SetWindowPos(window, nullptr, suggested->left, suggested->top, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    fit_frame_to_client(window, host.width, host.height);
 }
 
 // ---- functions: messages -----------------------------------------------------------------------
@@ -193,6 +231,9 @@ static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LP
             }
             break;
         case WM_ERASEBKGND: return 1;
+        case MESSAGE_DPI_CHANGED:
+            if (!host.fullscreen) follow_dpi_change(window, HIWORD(w), reinterpret_cast<const RECT*>(l));
+            return 0;
         case MESSAGE_TITLE: {
             std::lock_guard<std::mutex> hold(host.lock);
             SetWindowTextA(window, host.title);
@@ -263,13 +304,22 @@ static void close_window() {
 }
 
 static bool create_window(int width, int height, uint32_t flags, char* why, size_t why_size) {
-    WNDCLASSA window_class = {};
+    WNDCLASSEXA window_class = {};
+    window_class.cbSize = sizeof window_class;
     window_class.style = CS_OWNDC | CS_DBLCLKS;
     window_class.lpfnWndProc = window_procedure;
     window_class.hInstance = GetModuleHandleA(nullptr);
     window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    // The program's own icon (resource 1), in the sizes the task bar and the title bar show; a
+    // program without one (none but the viewers have it) gets the system's.
+    window_class.hIcon =
+        static_cast<HICON>(LoadImageA(window_class.hInstance, MAKEINTRESOURCEA(1), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    window_class.hIconSm =
+        static_cast<HICON>(LoadImageA(window_class.hInstance, MAKEINTRESOURCEA(1), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     window_class.lpszClassName = "treeview_window";
-    RegisterClassA(&window_class);
+    RegisterClassExA(&window_class);
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     if (!(flags & HOST_NO_FULLSCREEN)) style |= WS_MAXIMIZEBOX;
     RECT frame = {0, 0, width, height};
@@ -294,6 +344,7 @@ static bool create_window(int width, int height, uint32_t flags, char* why, size
         std::snprintf(why, why_size, "CreateWindow failed (error %lu)", GetLastError());
         return false;
     }
+    fit_frame_to_client(host.window, width, height);  // the frame at the monitor's own scale
     host.dc = GetDC(host.window);
     return true;
 }

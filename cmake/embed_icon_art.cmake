@@ -1,0 +1,21 @@
+# cmake -DOUTPUT=file.cpp -DART=desktop/icons/hicolor -P embed_icon_art.cmake
+# Writes the viewers' icon art (the PNG files of desktop/icons, 16 to 128 pixels) into a C++ file
+# as byte arrays, for the window icons the host sets (host/sdl/host_sdl_icon.cpp).
+set(sizes 16 24 32 48 64 128)
+set(text "// Made by cmake/embed_icon_art.cmake from ${ART}: do not edit.\n#include \"host_icon_art.h\"\n\n")
+foreach(viewer gl gdi)
+  set(entries)
+  foreach(size IN LISTS sizes)
+    file(READ "${ART}/${size}x${size}/apps/treeview_${viewer}.png" bytes HEX)
+    string(LENGTH "${bytes}" length)
+    math(EXPR length "${length} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
+    string(REGEX REPLACE "((0x..,){24})" "\\1\n    " bytes "${bytes}")
+    string(APPEND text "static const unsigned char ${viewer}_${size}[] = {\n    ${bytes}\n};\n")
+    string(APPEND entries "    {${size}, ${viewer}_${size}, ${length}},\n")
+  endforeach()
+  string(APPEND text "const HostIconArt HOST_ICON_ART_${viewer}[HOST_ICON_SIZES] = {\n${entries}};\n\n")
+endforeach()
+file(WRITE "${OUTPUT}.new" "${text}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")
