@@ -5,10 +5,11 @@
 //   toplevel only when the window is shown and, where the compositor draws the title bar (no
 //   libdecor), sends no size limits with it, so sway would tile it and KWin offer resizing and
 //   maximising; SDL 2.32 sends them itself, the same values again do no harm.
-// - Full screen: Wayland has no display modes to switch; SDL emulates one of the window's size by
-//   scaling its picture over the whole output (wp_viewporter). A full screen the compositor forces
-//   (its menu, `swaymsg fullscreen`) at that mode is taken as the host's switch; one the window
-//   cannot take (no maximise box, an output smaller than the window) is asked back.
+// - Full screen: Wayland has no display modes to switch. The host's switch is the window at the
+//   output's size, the picture scaled up to fit with its aspect kept (host_fit.h). A full screen
+//   the compositor forces (its menu, `swaymsg fullscreen`, weston's kiosk shell) is taken as the
+//   host's switch; one the window cannot take (no maximise box) is asked back, and a kiosk's
+//   imposed again.
 // - Kiosks: compositors that hold every window maximised (cage) or full screen (weston's kiosk
 //   shell). The window asks to undo such a state, as on any desktop; a kiosk imposes it again at
 //   once, and asking again would go on for ever (cage and the window traded maximise and restore
@@ -31,31 +32,19 @@ bool host_sdl_on_wayland() {
     return driver != nullptr && std::strcmp(driver, "wayland") == 0;
 }
 
-// The window's own size as a full-screen mode of its display (its refresh and format), for SDL's
-// mode emulation; false where the output is smaller than the window, which SDL cannot emulate.
-static bool window_sized_mode(SDL_DisplayMode* mode) {
-    const int display = SDL_GetWindowDisplayIndex(host.window);
-    SDL_DisplayMode closest;
-    if (SDL_GetDesktopDisplayMode(display, mode) != 0) return false;
-    mode->w = host.width;
-    mode->h = host.height;
-    return SDL_GetClosestDisplayMode(display, mode, &closest) != nullptr;
-}
-
 void host_sdl_pin_shown_window(SDL_Window* window) {
     if (!host_sdl_on_wayland()) return;
     // Each call sends both limits (the fixed size) and commits them, before any picture.
     SDL_SetWindowMinimumSize(window, host.width, host.height);
     SDL_SetWindowMaximumSize(window, host.width, host.height);
-    SDL_DisplayMode mode;
-    if (!(host.flags & HOST_NO_FULLSCREEN) && window_sized_mode(&mode)) SDL_SetWindowDisplayMode(window, &mode);
 }
 
+// Full screen at the output's own size, the picture scaled up with its aspect kept by the viewport
+// (host_fit.h), the rest the viewer's plain clear. Not SDL's emulated mode of the window's size:
+// SDL 2.26 stretches that over sway's whole output (the trunk 192 px wide, not 185), and cage (no
+// wp_viewporter) shows it unscaled in the output's corner.
 void host_sdl_wayland_enter_full_screen() {
-    SDL_DisplayMode mode;
-    if (!window_sized_mode(&mode)) return;  // an output smaller than the window offers none
-    if (SDL_SetWindowDisplayMode(host.window, &mode) == 0 &&
-        SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN) == 0) {
+    if (SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
         mode_entered(true, false, true);  // the compositor's full-screen state holds it
     } else {
         SDL_SetWindowFullscreen(host.window, 0);
@@ -163,17 +152,19 @@ void host_sdl_wayland_follow_full_screen() {
     if (window_mode.mode == WINDOW_KIOSK) return;
     const Uint32 flags = SDL_GetWindowFlags(host.window);
     const bool full = (flags & SDL_WINDOW_FULLSCREEN) != 0;
-    const bool scaled_mode = full && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const bool at_output_size = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (mode_full_screen()) {
         host_sdl_apply_mode(mode_desktop_state(full, false, false));  // ended by the compositor
         return;
     }
     if (!full) return;
-    if (scaled_mode && !(host.flags & HOST_NO_FULLSCREEN)) {
-        // SDL follows it at the window's mode, scaled over the output: the host's switch. (SDL
-        // 2.26 stretches it over sway's whole output, its aspect lost; the host's own switch made at
-        // once after it showed nothing there.)
-        mode_entered(true, false, true);
+    if (!(host.flags & HOST_NO_FULLSCREEN)) {
+        // Taken as the host's switch, at the output's size.
+        if (at_output_size) {
+            mode_entered(true, false, true);
+        } else {
+            host_sdl_wayland_enter_full_screen();
+        }
         mode_desktop_state(true, false, false);
     } else if (!kiosk_imposed(KIOSK_FULL_SCREEN)) {
         host_sdl_wayland_leave_full_screen();  // refused: back to the window's size
