@@ -89,6 +89,7 @@ struct Compositor {
     bool (*force_full_screen)(Desktop*, pid_t);
     bool (*screenshot)(Desktop*, Pixels*);               // the whole output
     void (*press)(Desktop*, const char* key, bool alt);  // a key by its X keysym name
+    bool (*tile)(Desktop*, pid_t) = nullptr;              // where the compositor tiles windows
 };
 
 std::string shell_word(const std::string& text) { return "'" + text + "'"; }
@@ -201,6 +202,12 @@ WindowState sway_state_of(Desktop* desktop, pid_t pid) {
 bool sway_force_full_screen(Desktop* desktop, pid_t pid) {
     return std::system(("swaymsg -s " + shell_word(desktop->ipc) + " '[pid=" + std::to_string(pid) +
                         "] fullscreen enable' >/dev/null")
+                           .c_str()) == 0;
+}
+
+bool sway_tile(Desktop* desktop, pid_t pid) {
+    return std::system(("swaymsg -s " + shell_word(desktop->ipc) + " '[pid=" + std::to_string(pid) +
+                        "] floating disable' >/dev/null")
                            .c_str()) == 0;
 }
 
@@ -425,7 +432,8 @@ const Compositor SWAY = {.name = "sway",
                          .state_of = sway_state_of,
                          .force_full_screen = sway_force_full_screen,
                          .screenshot = sway_screenshot,
-                         .press = sway_press};
+                         .press = sway_press,
+                         .tile = sway_tile};
 const Compositor KWIN = {.name = "kwin",
                          .programs = {"kwin_wayland", "dbus-daemon", "gdbus"},
                          .large = true,
@@ -450,10 +458,11 @@ struct Viewer {
     uint32_t trunk;   // the base square's colour, 0xRRGGBB
     uint32_t background;
     bool full_screen_switch;
+    int trunk_width;  // at 1:1
 };
 
-const Viewer GL = {"treeview_gl", TREEVIEW_GL_PATH, "Escape", 0x900000, 0x606060, true};
-const Viewer GDI = {"treeview_gdi", TREEVIEW_GDI_PATH, "a", 0xDC2D00, 0xFFFFFF, false};
+const Viewer GL = {"treeview_gl", TREEVIEW_GL_PATH, "Escape", 0x900000, 0x606060, true, 120};
+const Viewer GDI = {"treeview_gdi", TREEVIEW_GDI_PATH, "a", 0xDC2D00, 0xFFFFFF, false, 100};
 
 struct Case {
     const Compositor* compositor;
@@ -660,6 +669,46 @@ TEST_P(Compositors, ForcedFullScreenKeepsTheRuleThenItsKeyEndsIt) {
         wait_for_full_screen_rule();
         expect_full_screen_rule("after Alt+Enter twice");
     }
+    expect_ends_on_its_key();
+}
+
+// Tiled beside another client (sway `floating disable`, a terminal opened after it): the window
+// takes the tile's size and shows the whole picture scaled into it, its aspect kept (the trunk,
+// 120 px wide in treeview_gl's picture and 100 in treeview_gdi's, scaled as the tile's width or
+// height allows), not the 1200 x 700 surface cropped.
+TEST_P(Compositors, TiledBesideAnotherClientShowsTheWholePicture) {
+    if (compositor().tile == nullptr) GTEST_SKIP() << compositor().name << " tiles no window here";
+    if (!program_on_path("weston-terminal")) GTEST_SKIP() << "weston-terminal is not installed";
+    ASSERT_TRUE(compositor().tile(&desktop, viewer.pid));
+    ChildProcess other = {};
+    ASSERT_TRUE(child_start(&other, "weston-terminal",
+                            {"DISPLAY", "XDG_RUNTIME_DIR=" + desktop.runtime, "WAYLAND_DISPLAY=" + desktop.socket}));
+    WindowState state = {};
+    int run = 0;
+    int want = 0;
+    const auto tiled_and_whole = [&] {
+        state = compositor().state_of(&desktop, viewer.pid);
+        Pixels screen = {};
+        if (!state.found || state.width >= 1200 || !compositor().screenshot(&desktop, &screen)) return false;
+        const double scale = std::min(state.width / 1200.0, state.height / 700.0);
+        want = static_cast<int>(shown().trunk_width * scale + 0.5);
+        run = 0;  // the longest run of the trunk's colour in any row
+        for (int y = 0; y < screen.height; y++) {
+            int here = 0;
+            for (int x = 0; x < screen.width; x++) {
+                here = screen.at(x, y) == shown().trunk ? here + 1 : 0;
+                run = std::max(run, here);
+            }
+        }
+        return std::abs(run - want) <= 2;
+    };
+    bool held = false;
+    for (const double end = monotonic_seconds() + 30.0; !held && monotonic_seconds() < end; pause_for(0.2))
+        held = tiled_and_whole();
+    child_kill(&other);
+    EXPECT_LT(state.width, 1200) << "not tiled beside the other client";
+    EXPECT_TRUE(held) << "the trunk " << run << " px wide, not " << want << " (the picture scaled into the "
+                      << state.width << " x " << state.height << " tile)";
     expect_ends_on_its_key();
 }
 

@@ -78,9 +78,9 @@ void host_sdl_mode_window_event(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             SDL_Rect bounds = {0, 0, 0, 0};
             SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(host.window), &bounds);
-            // On Wayland any other size comes with a state the compositor set.
-            bool full_screen = wayland;
-            bool maximised = false;
+            const Uint32 flags = SDL_GetWindowFlags(host.window);
+            bool full_screen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+            bool maximised = (flags & SDL_WINDOW_MAXIMIZED) != 0;
             if (!wayland) host_sdl_x11_states(&full_screen, &maximised);
             host_sdl_apply_mode(
                 mode_sized(event.data1, event.data2, full_screen, maximised, bounds.w, bounds.h));

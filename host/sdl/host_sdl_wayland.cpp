@@ -34,6 +34,11 @@ bool host_sdl_on_wayland() {
 
 void host_sdl_pin_shown_window(SDL_Window* window) {
     if (!host_sdl_on_wayland()) return;
+    // Resizable to SDL, fixed to the compositor: SDL 2.26 keeps a window it holds fixed at its size
+    // whatever the compositor configures, so sway cropped the surface to a tile; this way SDL takes
+    // the tile's size and the host fits the picture into it, while the limits below keep the
+    // window floating at its size everywhere else.
+    SDL_SetWindowResizable(window, SDL_TRUE);
     // Each call sends both limits (the fixed size) and commits them, before any picture.
     SDL_SetWindowMinimumSize(window, host.width, host.height);
     SDL_SetWindowMaximumSize(window, host.width, host.height);
@@ -57,14 +62,9 @@ void host_sdl_wayland_leave_full_screen() {
     host_sdl_pin_shown_window(host.window);
 }
 
-// SDL takes the size as had at once: asked only where SDL has another one (out of full screen it has
-// the window's own already).
-void host_sdl_wayland_ask_own_size() {
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(host.window, &width, &height);
-    if (width != host.width || height != host.height) SDL_SetWindowSize(host.window, host.width, host.height);
-}
+// Nothing to ask: the compositor knows the fixed size (the limits), and what it configures is the
+// window's size; SDL would take another size asked as had at once, and the compositor crop it.
+void host_sdl_wayland_ask_own_size() {}
 
 // ---- kiosks ------------------------------------------------------------------------------------
 
