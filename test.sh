@@ -29,7 +29,7 @@ for preset in release clang web asan tsan fuzz windows arm64; do
     # No emscripten: the web tests show as skipped, with the reason.
     mkdir -p build/web
     printf '%s\n' 'add_test(web.pages sh -c "echo SKIPPED: no emscripten to build the web pages; exit 77")' \
-      'set_tests_properties(web.pages PROPERTIES SKIP_RETURN_CODE 77)' > build/web/CTestTestfile.cmake
+      'set_tests_properties(web.pages PROPERTIES SKIP_RETURN_CODE 77 LABELS web)' > build/web/CTestTestfile.cmake
     continue
   fi
   cmake --preset "$preset" >/dev/null

@@ -16,9 +16,10 @@
 # Every mount is made in a private mount namespace of this script (unshare), so none is ever seen
 # outside it and all vanish with it, however it ends (a SIGKILL included); the system is removed
 # afterwards, also on failure or interrupt. It goes under TREEVIEW_FRESH_DIR (default /var/tmp),
-# the output also into a log beside it, which stays only when something failed. Needs root,
-# debootstrap, unshare and the mirror (deb: also Xvfb, xdotool, xprop and weston); exits 77 with
-# the reason when one is missing (a skip for ctest), else with the first failing step's status.
+# the output also into a log beside it, which stays only when something failed. Needs root (a
+# normal user's sudo that asks no password will do), debootstrap, unshare and the mirror (deb:
+# also Xvfb, xdotool, xprop and weston); exits 77 with the reason when one is missing (a skip for
+# ctest), else with the first failing step's status.
 # Inside a system it made it does nothing (a skip): ./test.sh there runs this too.
 set -euo pipefail
 
@@ -36,13 +37,21 @@ fi
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
 skip() { echo "skipped: $*" >&2; exit 77; }
-[[ $(id -u) -eq 0 ]] || skip "needs root (debootstrap, mount, chroot)"
+# A normal user whose sudo asks no password (the new user the README's commands are for) runs it
+# as root, with the one setting it reads from the environment.
+if [[ $(id -u) -ne 0 ]] && command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  exec sudo -n env ${TREEVIEW_FRESH_DIR:+"TREEVIEW_FRESH_DIR=$TREEVIEW_FRESH_DIR"} "$(realpath -e "$0")" "$@"
+fi
+[[ $(id -u) -eq 0 ]] || skip "needs root (debootstrap, mount, chroot), or sudo that asks no password"
 command -v debootstrap >/dev/null || skip "no debootstrap (apt-get install debootstrap)"
 command -v unshare >/dev/null || skip "no unshare (util-linux) for a private mount namespace"
 [[ -e /usr/share/debootstrap/scripts/$release ]] || skip "this debootstrap does not know $release"
 [[ ! -e /etc/treeview-fresh-system ]] || skip "already inside a fresh system made by this script"
 command -v git >/dev/null || skip "no git to clone the repository"
-git -C "$repo" rev-parse -q --verify HEAD >/dev/null 2>&1 || skip "$repo is not a git repository with a commit"
+# Root (through sudo) reads a repository its user owns: git trusts this one, its work tree and, for
+# the clone's upload-pack, its git folder.
+repo_git() { git -c safe.directory="$repo" -C "$repo" "$@"; }
+repo_git rev-parse -q --verify HEAD >/dev/null 2>&1 || skip "$repo is not a git repository with a commit"
 if [[ "$what" == deb ]]; then
   for tool in Xvfb xdotool xprop weston; do
     command -v "$tool" >/dev/null || skip "no $tool to show the viewers"
@@ -68,8 +77,8 @@ fi
 [[ -n "$mirror" ]] || skip "no Debian mirror in this machine's apt sources"
 wget -q -T 20 -t 2 --spider "$mirror/dists/$release/Release" || skip "mirror $mirror has no $release (or is out of reach)"
 
-commit=$(git -C "$repo" rev-parse HEAD)
-if [[ "$what" != deb && -n "$(git -C "$repo" status --porcelain --untracked-files=no)" ]]; then
+commit=$(repo_git rev-parse HEAD)
+if [[ "$what" != deb && -n "$(repo_git status --porcelain --untracked-files=no)" ]]; then
   echo "note: uncommitted changes in $repo are not part of the try (commit $commit)" >&2
 fi
 
@@ -163,7 +172,8 @@ fi
 # A user as a new one would be: a home, sudo without a password (the one thing set up for them).
 timed "apt-get install sudo (as root)" inside "apt-get update -qq && apt-get install -y -qq --no-install-recommends sudo >/dev/null 2>&1"
 inside "useradd -m -s /bin/bash tester && echo 'tester ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/tester && chmod 440 /etc/sudoers.d/tester"
-git clone -q --no-local --no-checkout "$repo" "$dir/home/tester/treeview"
+git clone -q --no-local --no-checkout -u "git -c safe.directory='$(repo_git rev-parse --absolute-git-dir)' upload-pack" \
+  "$repo" "$dir/home/tester/treeview"
 git -C "$dir/home/tester/treeview" checkout -q --detach "$commit"
 chroot "$dir" chown -R tester:tester /home/tester/treeview
 echo "$release: clean clone of $commit" >&2

@@ -13,6 +13,7 @@ run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev 
 # screenshots and the web tests.
 web_pkgs=(emscripten chromium python3-websocket)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev locales libcairo2-dev valgrind
+           ninja-build  # the unit preset's generator: it builds on every core without being told how many
            clang  # the system's own clang (its libFuzzer and sanitizer runtimes follow below)
            bsdutils debootstrap
            openbox xfwm4 wmctrl dbus-x11 weston  # real window managers and a Wayland compositor for the tests

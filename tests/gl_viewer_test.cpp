@@ -65,27 +65,9 @@ TEST(GlDriverWorkarounds, MatchesOnlyTheDriversItNames) {
     }
 }
 
-const char* const START_UP =
-    "init\n"
-    "open 1200 700 32 1 2 0\n"
-    "glGetString 1f01\n"
-    "glGetString 1f00\n"
-    "glGetString 1f02\n"
-    "glMatrixMode 1701\n"
-    "glLoadIdentity\n"
-    "glEnable b20\n"
-    "glEnable b41\n"
-    "glEnable be2\n"
-    "glBlendFunc 302 303\n"
-    "glViewport 0 0 1200 700\n"
-    "glOrtho 0 1200 700 0 -128 128\n"
-    "glMatrixMode 1700\n"
-    "glEnable b44\n"
-    "glCullFace 405\n"
-    "glLoadIdentity\n"
-    "glClearColor 0.376470596 0.376470596 0.376470596 1\n"
-    "glDepthFunc 201\n"
-    "glEnable b71\n";
+// The window the viewer opens; the state it then sets up is gl_state_test's, read back from a real
+// context. These tests check the frame loop that follows.
+const char* const OPEN = "init\nopen 1200 700 32 1 2 0\n";
 
 std::string frame(const char* key) {
     return std::string(
@@ -118,32 +100,44 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // What the viewer did from its first frame on, having opened its window and set up its state.
+    std::string frames(const std::vector<std::string>& keys) {
+        const std::string log = run(keys, 0, 0);
+        EXPECT_EQ(log.rfind(OPEN, 0), 0u) << log;
+        start_up = log.substr(0, log.find("glClear "));
+        return log.substr(start_up.size());
+    }
+    std::string start_up;
 };
 
 TEST_F(GlViewerLoop, EscapeAloneEndsAfterTheFirstCompleteFrame) {
-    EXPECT_EQ(run({"\x1b"}, 0, 0), START_UP + frame("key 1 escape") + "shutdown 0\n");
+    EXPECT_EQ(frames({"\x1b"}), frame("key 1 escape") + "shutdown 0\n");
 }
 
 TEST_F(GlViewerLoop, KeysAheadOfEscapeDelayTheEndOneFrameEach) {
     // "\xffk" is the close request's key: it passes like any other.
-    EXPECT_EQ(
-        run({"a", "\xffk", "", "\x1b"}, 0, 0),
-        START_UP + frame("key 1") + frame("key 2") + frame("key 0") + frame("key 1 escape") + "shutdown 0\n");
+    EXPECT_EQ(frames({"a", "\xffk", "", "\x1b"}),
+              frame("key 1") + frame("key 2") + frame("key 0") + frame("key 1 escape") + "shutdown 0\n");
 }
 
 TEST_F(GlViewerLoop, EscapeMustBeAloneInItsText) {
-    EXPECT_EQ(run({"\x1b\x1b", "\x1b"}, 0, 0),
-              START_UP + frame("key 2") + frame("key 1 escape") + "shutdown 0\n");
+    EXPECT_EQ(frames({"\x1b\x1b", "\x1b"}), frame("key 2") + frame("key 1 escape") + "shutdown 0\n");
 }
 
-// On llvmpipe only the line smoothing is left out; every other call is made as on any driver.
-TEST_F(GlViewerLoop, LlvmpipeStartsWithoutLineSmoothingAndOtherwiseTheSameCalls) {
+// On llvmpipe the line smoothing is left out of the start-up (elsewhere it is on); the frames are
+// drawn as on any driver.
+TEST_F(GlViewerLoop, LlvmpipeStartsWithoutLineSmoothingAndDrawsTheSameFrames) {
+    const std::string line_smooth = "glEnable b20\n";
+    EXPECT_EQ(frames({"\x1b"}), frame("key 1 escape") + "shutdown 0\n");
+    const std::string elsewhere = start_up;
+    EXPECT_NE(elsewhere.find(line_smooth), std::string::npos) << elsewhere;
     scripted_gl_strings[0] = "llvmpipe (LLVM 15.0.6, 256 bits)";
     scripted_gl_strings[1] = "Mesa";
     scripted_gl_strings[2] = "4.5 (Compatibility Profile) Mesa 22.3.6";
-    std::string expected = START_UP;
-    expected.erase(expected.find("glEnable b20\n"), std::string("glEnable b20\n").size());
-    EXPECT_EQ(run({"\x1b"}, 0, 0), expected + frame("key 1 escape") + "shutdown 0\n");
+    EXPECT_EQ(frames({"\x1b"}), frame("key 1 escape") + "shutdown 0\n");
+    std::string expected = elsewhere;
+    expected.erase(expected.find(line_smooth), line_smooth.size());
+    EXPECT_EQ(start_up, expected);
 }
 
 // On zink over lavapipe each frame is finished before its swap; the calls are otherwise the same.
@@ -155,12 +149,11 @@ TEST_F(GlViewerLoop, ZinkOnLavapipeFinishesEachFrameBeforeItsSwap) {
         std::string text = frame(key);
         return text.insert(text.find("present\n"), "glFinish\n");
     };
-    EXPECT_EQ(run({"a", "\x1b"}, 0, 0),
-              START_UP + finished("key 1") + finished("key 1 escape") + "shutdown 0\n");
+    EXPECT_EQ(frames({"a", "\x1b"}), finished("key 1") + finished("key 1 escape") + "shutdown 0\n");
 }
 
 TEST_F(GlViewerLoop, NoWindowMeansNoDrawingAndStatusOne) {
-    EXPECT_EQ(run({"\x1b"}, 1, 1), "init\nopen 1200 700 32 1 2 0\nshutdown 1\n");
+    EXPECT_EQ(run({"\x1b"}, 1, 1), std::string(OPEN) + "shutdown 1\n");
 }
 
 }  // namespace

@@ -300,22 +300,28 @@ bool is_png(const std::string& bytes) {
     return bytes.size() > 100 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
 }
 
-// Character devices made for the test: the kernel's null (1, 3) and full (1, 7) devices.
-bool make_device(const std::string& path, unsigned minor) {
-    return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
+// The kernel's null (1, 3) and full (1, 7) devices: copies in the test's folder where the test may
+// make device nodes (as root, where a program that replaced its output would replace the system's
+// own), else the system's own, which a normal user cannot replace.
+std::string device(const std::string& dir, const char* name, unsigned minor) {
+    const std::string copy = dir + "/" + name;
+    if (mknod(copy.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0) return copy;
+    return std::string("/dev/") + name;
 }
 
 TEST(SnapshotOutput, DevicesAreWrittenInPlaceAndWriteErrorsAreStatusTwo) {
     const std::string dir = temporary_dir();
-    const std::string null_device = dir + "/null";
-    const std::string full_device = dir + "/full";
-    if (!make_device(null_device, 3) || !make_device(full_device, 7)) {
-        rmdir(dir.c_str());
-        GTEST_SKIP() << "cannot make device nodes here (needs root): " << std::strerror(errno);
+    const std::string null_device = device(dir, "null", 3);
+    const std::string full_device = device(dir, "full", 7);
+    struct stat info;
+    size_t copies = 0;
+    for (const std::string& path : {null_device, full_device}) {
+        ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
+        ASSERT_TRUE(S_ISCHR(info.st_mode)) << path;
+        copies += path.rfind(dir, 0) == 0;
     }
     SnapshotRun run = run_snapshot({"gdi", "1", null_device});
     EXPECT_EQ(run.status, 0) << run.err;
-    struct stat info;
     ASSERT_EQ(stat(null_device.c_str(), &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device was replaced";
 
@@ -326,13 +332,13 @@ TEST(SnapshotOutput, DevicesAreWrittenInPlaceAndWriteErrorsAreStatusTwo) {
     EXPECT_TRUE(S_ISCHR(info.st_mode));
     // A link to the full device fails the same way and stays a link.
     const std::string link = dir + "/to_full.png";
-    ASSERT_EQ(symlink("full", link.c_str()), 0);
+    ASSERT_EQ(symlink(full_device.c_str(), link.c_str()), 0);
     run = run_snapshot({"gl", "1", link});
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_EQ(files_in(dir).size(), 3u);  // nothing left beside them
+    EXPECT_EQ(files_in(dir).size(), copies + 1);  // nothing left beside them
     for (const std::string& name : files_in(dir)) unlink((dir + "/" + name).c_str());
     rmdir(dir.c_str());
 }

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,11 +63,15 @@ protected:
         char dir[] = "/tmp/treeview_wayland_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         runtime = dir;  // 0700, as a runtime folder must be
+        // No panel: its terminal launcher took the test's click now and then, and the terminal it
+        // opened then had the keyboard.
+        const std::string config = runtime + "/weston.ini";
+        std::ofstream(config) << "[shell]\npanel-position=none\n";
         ASSERT_TRUE(
             child_start(&compositor, "weston",
                         {"DISPLAY=" + session.display_name, "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY"},
-                        {"--backend=x11-backend.so", "--socket=" + socket, "--width=1600", "--height=900",
-                         "--use-pixman", "--debug"}));
+                        {"--backend=x11-backend.so", "--socket=" + socket, "--config=" + config, "--width=1600",
+                         "--height=900", "--use-pixman", "--debug"}));
         struct stat info;
         const double end = monotonic_seconds() + 30.0;
         while (stat((runtime + "/" + socket).c_str(), &info) != 0 && monotonic_seconds() < end)

@@ -50,24 +50,7 @@ int main(int, char**) {
         std::fprintf(stderr, "bare_gl_loop: %s\n", SDL_GetError());
         return 1;
     }
-    const auto text = [](GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); };
-    const uint32_t changes = gl_driver_workarounds(text(GL_RENDERER), text(GL_VENDOR), text(GL_VERSION));
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    if ((changes & gl_change_no_line_smooth) == 0) glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_POLYGON_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glViewport(0, 0, width, height);
-    glOrtho(0.0, width, height, 0.0, -128.0, 128.0);
-    glMatrixMode(GL_MODELVIEW);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glLoadIdentity();
-    const float grey = 96.0f / 255.0f;
-    glClearColor(grey, grey, grey, 1.0f);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_DEPTH_TEST);
+    setup_gl_state(width, height);  // the viewer's own, workarounds included
 
     sway_clock = OPENGL_TREE_VARIANT.clock_start;
     const double seconds_per_tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -77,7 +60,7 @@ int main(int, char**) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         generate_tree<OPENGL_TREE_VARIANT, bare_square>(static_cast<void*>(nullptr), 540.0f, 700.0f, 660.0f,
                                                         700.0f, OPENGL_TREE_DEPTH);
-        if (changes & gl_change_finish_before_swap) glFinish();
+        if (gl_driver_changes_applied & gl_change_finish_before_swap) glFinish();
         SDL_GL_SwapWindow(window);
         bool end = false;
         SDL_Event event;

@@ -134,13 +134,12 @@ Section "Screen"
 EndSection
 )";
 
+// The server itself rather than the `Xorg` on PATH, Debian's wrapper, which lets a normal user
+// start it only from a console of their own; the server with the dummy driver needs no privilege.
+static const char XORG_SERVER[] = "/usr/lib/xorg/Xorg";
+
 bool xorg_dummy_available(std::string* why) {
-    if (geteuid() != 0) {
-        *why = "Xorg with the dummy driver needs root here";
-        return false;
-    }
-    if (access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) != 0 ||
-        std::system("command -v Xorg >/dev/null 2>&1") != 0) {
+    if (access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) != 0 || access(XORG_SERVER, X_OK) != 0) {
         *why = "Xorg or its dummy driver is not installed (xserver-xorg-core, xserver-xorg-video-dummy)";
         return false;
     }
@@ -161,7 +160,7 @@ bool xsession_start_with_modes(XSession* session, std::string* why, bool window_
     char screen[sizeof DUMMY_CONFIG_SCREEN + 16];
     std::snprintf(screen, sizeof screen, DUMMY_CONFIG_SCREEN, window_mode ? " \"1200x700\"" : "");
     std::ofstream(config) << DUMMY_CONFIG_HEAD << (window_mode ? DUMMY_WINDOW_MODELINE : "") << screen;
-    if (!start_server(session, {"Xorg", "-config", config, "-configdir", config_dir, "-logfile",
+    if (!start_server(session, {XORG_SERVER, "-config", config, "-configdir", config_dir, "-logfile",
                                 session->scratch_dir + "/Xorg.log", "-nolisten", "tcp", "-noreset",
                                 "-sharevts", "-novtswitch"})) {
         std::ifstream log(session->scratch_dir + "/Xorg.log");

@@ -21,10 +21,10 @@ struct XSession {
 bool xsession_start(XSession* session, const std::vector<std::string>& extra_args = {}, int depth = 24);
 // Xorg with its dummy video driver instead: a 1920 x 1080 output whose modes include 1200 x 700, so
 // a program can switch the display mode (Xvfb offers only its own), or, without window_mode, only
-// the driver's standard modes (none of them 1200 x 700). Needs root and Xorg's dummy driver; false
+// the driver's standard modes (none of them 1200 x 700). Needs Xorg's dummy driver (not root); false
 // with the reason in *why otherwise.
 bool xsession_start_with_modes(XSession* session, std::string* why, bool window_mode = true);
-// Whether this process can start Xorg with the dummy driver (root, both installed); the reason if not.
+// Whether this process can start Xorg with the dummy driver (both installed); the reason if not.
 bool xorg_dummy_available(std::string* why);
 // The size the first active CRTC shows ("1920x1080"): the display mode; "none" without one.
 std::string screen_mode(Display* display);
