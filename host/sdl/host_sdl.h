@@ -94,7 +94,6 @@ void host_sdl_wayland_maximised();
 void host_sdl_wayland_pass();  // at each pass of the window's thread, after the events
 void host_sdl_wayland_enter_full_screen();
 void host_sdl_wayland_leave_full_screen();
-void host_sdl_wayland_ask_own_size();
 
 bool host_sdl_open_gl_window(int width, int height, char* why, size_t why_size);  // host_sdl_gl.cpp
 

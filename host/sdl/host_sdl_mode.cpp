@@ -25,14 +25,11 @@ void host_sdl_apply_mode(const ModeActions& actions) {
             host_sdl_x11_leave_full_screen();
         }
     }
-    if (actions.ask_own_size) {
-        if (wayland) {
-            host_sdl_wayland_ask_own_size();
-        } else {
-            host_sdl_x11_ask_own_size();
-        }
-    }
-    if (actions.move_to_place && !wayland) host_sdl_x11_move_to_place();  // Wayland places it itself
+    // On Wayland the compositor knows the fixed size (the window's limits) and what it configures is
+    // the window's size: SDL would take another size asked as had at once, and the compositor crop
+    // it. It places the window itself too.
+    if (actions.ask_own_size && !wayland) host_sdl_x11_ask_own_size();
+    if (actions.move_to_place && !wayland) host_sdl_x11_move_to_place();
     if (actions.take_place && !wayland) host_sdl_x11_take_place();
     if (actions.enter_full_screen && !mode_full_screen()) {
         if (wayland) {
@@ -84,6 +81,8 @@ void host_sdl_mode_window_event(const SDL_WindowEvent& event) {
             if (!wayland) host_sdl_x11_states(&full_screen, &maximised);
             host_sdl_apply_mode(
                 mode_sized(event.data1, event.data2, full_screen, maximised, bounds.w, bounds.h));
+            // Where it is now, at its own size again: SDL reports no move to a place it last knew.
+            if (!wayland) host_sdl_window_moved();
             break;
         }
         case SDL_WINDOWEVENT_MOVED:

@@ -62,10 +62,6 @@ void host_sdl_wayland_leave_full_screen() {
     host_sdl_pin_shown_window(host.window);
 }
 
-// Nothing to ask: the compositor knows the fixed size (the limits), and what it configures is the
-// window's size; SDL would take another size asked as had at once, and the compositor crop it.
-void host_sdl_wayland_ask_own_size() {}
-
 // ---- kiosks ------------------------------------------------------------------------------------
 
 // A state imposed again within this time after the window asked to undo it is the compositor's

@@ -63,7 +63,8 @@ static bool x11_window(SDL_Window* window, Display** display, Window* x_window) 
     return true;
 }
 
-// A window property's read fails with BadWindow for a window that is gone: that failure is the answer.
+// A property of a window that may be gone (another client's) fails with BadWindow: that failure is
+// the answer, not an error for Xlib's handler to end the process on.
 static bool property_failed = false;
 static int note_failure(Display*, XErrorEvent*) {
     property_failed = true;
@@ -71,22 +72,27 @@ static int note_failure(Display*, XErrorEvent*) {
 }
 
 // Up to `count` 32-bit items of a window property (longs to Xlib) into out; how many there were
-// (none for a window that does not exist).
+// (none for a window of another client's that does not exist).
 static unsigned long read_property(Display* display, Window window, Atom atom, Atom type, long* out,
-                                   unsigned long count) {
+                                   unsigned long count, bool foreign = false) {
     Atom got_type = 0;
     int format = 0;
     unsigned long got = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    XSync(display, False);
-    property_failed = false;
-    const XErrorHandler before = XSetErrorHandler(note_failure);
+    XErrorHandler before = nullptr;
+    if (foreign) {
+        XSync(display, False);
+        property_failed = false;
+        before = XSetErrorHandler(note_failure);
+    }
     const int status = XGetWindowProperty(display, window, atom, 0, static_cast<long>(count), False, type,
                                           &got_type, &format, &got, &after, &data);
-    XSync(display, False);
-    XSetErrorHandler(before);
-    if (status != Success || property_failed || format != 32) got = 0;
+    if (foreign) {
+        XSync(display, False);
+        XSetErrorHandler(before);
+    }
+    if (status != Success || (foreign && property_failed) || format != 32) got = 0;
     if (got > 0) std::memcpy(out, data, got * sizeof(long));
     if (data != nullptr) XFree(data);
     return got;
@@ -98,7 +104,7 @@ static bool window_manager_running(Display* display) {
     long check = 0;
     long itself = 0;
     return read_property(display, DefaultRootWindow(display), atoms.check, XA_WINDOW, &check, 1) == 1 &&
-           read_property(display, static_cast<Window>(check), atoms.check, XA_WINDOW, &itself, 1) == 1 &&
+           read_property(display, static_cast<Window>(check), atoms.check, XA_WINDOW, &itself, 1, true) == 1 &&
            itself == check;
 }
 
@@ -137,7 +143,8 @@ static bool frame_extents(Display* display, Window x_window, long extents[4], in
 static struct {
     bool extents_named;  // the manager had named the frame's extents when the place was taken
     long extents[4];
-    bool moved_back;        // a move back was asked: the next place seen shows how the manager took it
+    bool moved_back;        // a move back was asked: the places seen until it is there show how the manager took it
+    int moves_left;         // how many times more the move back is asked where the manager undoes it
     bool places_client;     // the manager puts the client's corner where the frame's was asked
     int asked_x, asked_y;   // the frame's corner last asked
 } frame;
@@ -185,6 +192,7 @@ void host_sdl_x11_move_to_place() {
     Window x_window = 0;
     if (!window_mode.place_known || !x11_window(host.window, &display, &x_window)) return;
     frame.moved_back = true;
+    frame.moves_left = 2;
     move_frame(display, x_window, window_mode.place_x, window_mode.place_y);
 }
 
@@ -211,8 +219,7 @@ void host_sdl_window_moved() {
     // named anew, as herbstluftwm names them after the map, are the frame's own.)
     const bool stripped = !named || (extents[0] == 0 && extents[1] == 0 && extents[2] == 0 && extents[3] == 0);
     if (frame.extents_named && stripped && std::memcmp(extents, frame.extents, sizeof extents) != 0) return;
-    if (frame.moved_back && window_mode.place_known) {
-        frame.moved_back = false;
+    if (frame.moved_back && window_mode.place_known && (x != frame.asked_x || y != frame.asked_y)) {
         const int left = static_cast<int>(extents[0]);
         const int top = static_cast<int>(extents[2]);
         if (!frame.places_client && (left != 0 || top != 0) && x == frame.asked_x - left &&
@@ -222,7 +229,15 @@ void host_sdl_window_moved() {
             move_frame(display, x_window, frame.asked_x, frame.asked_y);
             return;
         }
+        // Elsewhere: a manager that restores its own geometry after the host's move back (herbstluftwm
+        // leaving full screen, now and then) is met with the move once more.
+        if (frame.moves_left > 0) {
+            frame.moves_left--;
+            move_frame(display, x_window, frame.asked_x, frame.asked_y);
+            return;
+        }
     }
+    frame.moved_back = false;
     report_place(x, y, named, extents);
 }
 
@@ -245,6 +260,7 @@ void host_sdl_centre_frame(SDL_Window* window) {
     if (x < usable.x) x = usable.x;  // larger than the screen: its top left corner stays on it
     if (y < usable.y) y = usable.y;
     frame.moved_back = true;  // how the manager takes the corner asked shows at the next move
+    frame.moves_left = 0;
     move_frame(display_x, x_window, x, y);
     report_place(x, y, named, extents);
 }
