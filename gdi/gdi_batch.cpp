@@ -1,12 +1,13 @@
 // gdi_batch.cpp - recorded pixel work and the drawing thread that does it (gdi_batch.h).
 #include "gdi_batch.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "gdi_fill.h"
 
@@ -53,6 +54,7 @@ struct Worker {
     int executing;
     bool pending;  // batches[executing] is handed over and not yet done
     bool started;
+    bool unthreaded;  // no drawing thread could be started: the caller does the work as it comes
 };
 
 // ---- module state ------------------------------------------------------------------------------
@@ -121,7 +123,7 @@ static void run(Batch& batch) {
     batch.point_count = 0;
 }
 
-static void drawing_thread() {
+static void* drawing_thread(void*) {
     Worker& w = worker();
     for (;;) {
         int which = 0;
@@ -152,14 +154,22 @@ static void hand_over() {
     Worker& w = worker();
     std::unique_lock<std::mutex> hold(w.lock);
     w.done.wait(hold, [&] { return !w.pending; });  // at most one frame ahead
+    if (!w.started) {
+        pthread_t thread;
+        if (w.unthreaded || pthread_create(&thread, nullptr, drawing_thread, nullptr) != 0) {
+            // A task limit leaves no thread: the same work, on this one.
+            w.unthreaded = true;
+            hold.unlock();
+            run(recording());
+            return;
+        }
+        pthread_detach(thread);
+        w.started = true;
+        std::atexit(finish_at_exit);
+    }
     w.executing = w.recording;
     w.recording = 1 - w.recording;
     w.pending = true;
-    if (!w.started) {
-        w.started = true;
-        std::atexit(finish_at_exit);
-        std::thread(drawing_thread).detach();
-    }
     w.handed.notify_one();
 }
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 // Not a Windows call: the pixels of the bitmap selected into a memory DC (rows top first,
-// 0x00RRGGBB) and its size, or null; valid until the next call (host/win32/gdi_pixels.cpp).
+// 0x00RRGGBB) and its size, or null; valid until the next call (gdi/gdi_pixels_win32.cpp).
 const uint32_t* gdi_bitmap_pixels(HDC dc, int* width, int* height);
 #else
 #include "gdi_layer.h"

@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
+#include "host.h"
 #include "tree.h"
 #include "winapi.h"
 
 constexpr int GDI_WINDOW_WIDTH = 1200;
 constexpr int GDI_WINDOW_HEIGHT = 700;
 constexpr int GDI_COLOUR_DEPTH = 24;
-constexpr uint32_t GDI_WINDOW_FLAGS = 0x84;
+// No full-screen switch (the window lasts until the end), its thread at raised priority.
+constexpr uint32_t GDI_WINDOW_FLAGS = HOST_NO_FULLSCREEN | HOST_RAISED_PRIORITY;
 constexpr int GDI_FRAME_PAUSE_MS = 10;
 constexpr const char* GDI_CAPTION_BASE = "GDI Verdalune v2.5 / FPS: ";
 

@@ -1,6 +1,8 @@
 // gl_viewer.cpp - treeview_gl: start-up, OpenGL state, emitter and frame loop.
 #include "gl_viewer.h"
 
+#include <cstdio>
+
 #include "gl_driver_workarounds.h"
 #include "host.h"
 #include "title_statistics.h"
@@ -51,6 +53,22 @@ void draw_tree(void* target, float x1, float y1, float x2, float y2, uint8_t dep
     generate_tree<OPENGL_TREE_VARIANT, emit_square>(target, x1, y1, x2, y2, depth);
 }
 
+// A driver short of memory drops draws and says so only in its error flag: the caption would go on
+// counting squares that are not in the picture. Read with each caption, about once a second (a
+// read may wait for the driver to finish its queue); an error ends the program, saying which.
+void end_on_gl_error() {
+    const GLenum error = glGetError();
+    if (error == GL_NO_ERROR) return;
+    // OpenGL 1.1's errors, by number (the web build's header names only some of them).
+    static const char* const NAMES[] = {"GL_INVALID_ENUM",   "GL_INVALID_VALUE",   "GL_INVALID_OPERATION",
+                                        "GL_STACK_OVERFLOW", "GL_STACK_UNDERFLOW", "GL_OUT_OF_MEMORY"};
+    const char* name = error >= 0x0500 && error <= 0x0505 ? NAMES[error - 0x0500] : "an unknown error";
+    std::fprintf(stderr,
+                 "treeview_gl: OpenGL reports %s (0x%04x); the picture is not what the caption counts\n",
+                 name, static_cast<unsigned>(error));
+    host_shutdown(1);
+}
+
 void treeview_gl_main(int argc, char** argv) {
     sway_clock = OPENGL_TREE_VARIANT.clock_start;
     host_init(argc, argv);
@@ -68,7 +86,7 @@ void treeview_gl_main(int argc, char** argv) {
         if (gl_driver_changes_applied & gl_change_finish_before_swap) glFinish();
         host_present();
         glFlush();
-        update_title_statistics();
+        if (update_title_statistics()) end_on_gl_error();
         host_sleep_ms(OPENGL_FRAME_PAUSE_MS);
         const char* key = host_read_key();
         if (key[0] == OPENGL_STOP_KEY && key[1] == 0) break;

@@ -56,5 +56,8 @@ void emit_square(void* target, Point p1, Point p2, Point p3, Point p4, uint8_t d
 
 void draw_tree(void* target, float x1, float y1, float x2, float y2, uint8_t depth);
 
+// With each caption update: ends the program with status 1, naming it, when OpenGL has an error set.
+void end_on_gl_error();
+
 // The whole program: start-up, frame loop until Escape, shutdown. Never returns.
 [[noreturn]] void treeview_gl_main(int argc, char** argv);

@@ -19,9 +19,10 @@ void start_title_statistics() {
     window_start = host_seconds();
 }
 
-void update_title_statistics() {
+bool update_title_statistics() {
     const double now = host_seconds();
-    if (now - window_start > TITLE_WINDOW_SECONDS) {
+    const bool rewritten = now - window_start > TITLE_WINDOW_SECONDS;
+    if (rewritten) {
         const CaptionText caption = format_title(frames_this_second, calls_this_second, squares_this_frame);
         host_set_title(caption.text);
         frames_this_second = 0;
@@ -31,6 +32,7 @@ void update_title_statistics() {
         frames_this_second++;
     }
     squares_this_frame = 0;
+    return rewritten;
 }
 
 static char* append(char* at, const char* end, const char* text) {

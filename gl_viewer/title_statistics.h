@@ -32,7 +32,8 @@ inline void count_square() {
     calls_this_second++;
 }
 
-void update_title_statistics();
+// True when it rewrote the caption (about once a second).
+bool update_title_statistics();
 
 CaptionText format_title(uint32_t frames, uint32_t calls, uint32_t squares);
 

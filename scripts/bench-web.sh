@@ -2,7 +2,7 @@
 # The web pages' benchmark (tests/web/bench_web.py): builds the release and web presets, then in
 # one run, alternating, treeview_gdi's page against a bare page doing only the same pause, and
 # treeview_gl's page against the native treeview_gl on a private Xvfb; prints both ratios, the
-# pages' wasm sizes and the web build's time (from a clean web build tree).
+# pages' wasm sizes (raw, gzip, brotli) and the web build's time (from a clean web build tree).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -16,7 +16,10 @@ cmake --build --preset web -j "$(nproc)" >/dev/null
 tenths=$(( ($(date +%s%N) - start) / 100000000 ))
 echo "web build from a clean tree (configure included, -j$(nproc)): $((tenths / 10)).$((tenths % 10)) s"
 for page in treeview_gl treeview_gdi; do
-  echo "$page.wasm: $(stat -c %s build/web/$page.wasm) bytes ($page.js $(stat -c %s build/web/$page.js))"
+  wasm=build/web/$page.wasm
+  compressed="gzip -9 $(gzip -9c "$wasm" | wc -c)"
+  if command -v brotli >/dev/null; then compressed+=", brotli -q 11 $(brotli -c -q 11 "$wasm" | wc -c)"; fi
+  echo "$page.wasm: $(stat -c %s "$wasm") bytes ($compressed; $page.js $(stat -c %s build/web/$page.js))"
 done
 
 source scripts/private-x.sh

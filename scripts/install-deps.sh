@@ -25,13 +25,15 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev loc
            mesa-vulkan-drivers  # zink over lavapipe, for its driver-table test
            g++-mingw-w64-x86-64-posix wine64  # the Windows build and its tests
            icoutils  # the Windows viewers' icons (icotool), checked with wrestool
+           libxml2-utils  # xmllint reads the manifests embedded in the Windows programs (zip_test.sh)
            g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libgl-dev:arm64 libegl-dev:arm64 libopengl-dev:arm64
            libglvnd-dev:arm64 libx11-dev:arm64 libwayland-dev:arm64 libgtest-dev:arm64  # the 64-bit ARM build, its tests under qemu
            dpkg-dev file lintian man-db  # the .deb (cpack runs dpkg-shlibdeps and file) and its checks
            appstream  # appstreamcli validates the software centres' metadata in the .deb
            git  # the reproducibility test builds the commit from two clones
            firefox-esr  # the web pages in Firefox (its own WebDriver BiDi, on Xvfb: no WebGL headless)
-           webkit2gtk-driver)  # the web pages in WebKitGTK (WebKitWebDriver with its MiniBrowser, on Xvfb)
+           webkit2gtk-driver  # the web pages in WebKitGTK (WebKitWebDriver with its MiniBrowser, on Xvfb)
+           brotli)  # the pages' .wasm sizes as a server compresses them (docs/web.md)
 
 # About 510 MB more on this machine kind (apt-get's figures: KWin with its title bars 296 MB,
 # mutter 214 MB).

@@ -15,7 +15,7 @@
 #include "snapshot_io.h"
 
 static bool say(char* why, size_t why_size, const std::string& path, int error) {
-    std::snprintf(why, why_size, "cannot write %s: %s", path.c_str(), std::strerror(error));
+    describe_write_failure(why, why_size, path.c_str(), std::strerror(error));
     return false;
 }
 

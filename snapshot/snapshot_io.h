@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 // The command line in UTF-8, replacing main's arguments. On Windows they come from the wide command
@@ -36,3 +37,23 @@ bool write_output(const char* path, const uint8_t* bytes, size_t size, char* why
 
 // encode_png, then write_output.
 bool write_png(const char* path, const uint8_t* rgb, int width, int height, char* why, size_t why_size);
+
+// "cannot write PATH: REASON" into why, the reason always whole: a path too long for the line
+// keeps its start and its end around "...", cut between characters (never inside a UTF-8 one).
+inline void describe_write_failure(char* why, size_t why_size, const char* path, const char* reason) {
+    const size_t around = std::strlen("cannot write ...: ") + std::strlen(reason) + 1;  // with the end
+    const size_t length = std::strlen(path);
+    if (around + length - 3 <= why_size || around + 16 > why_size) {
+        std::snprintf(why, why_size, "cannot write %s: %s", path, reason);
+        return;
+    }
+    const size_t room = why_size - around;  // for the start and the end of the path
+    const auto inside_character = [](const char* at) {
+        return (static_cast<unsigned char>(*at) & 0xC0) == 0x80;
+    };
+    size_t head = room / 2;
+    while (head > 0 && inside_character(path + head)) head--;
+    const char* tail = path + length - (room - room / 2);
+    while (*tail != 0 && inside_character(tail)) tail++;
+    std::snprintf(why, why_size, "cannot write %.*s...%s: %s", static_cast<int>(head), path, tail, reason);
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "snapshot_io.h"
+#include "wgl_context.h"
 
 // ---- module state ------------------------------------------------------------------------------
 
@@ -75,25 +76,8 @@ bool offscreen_gl_open(int width, int height, char* why, size_t why_size) {
                                  window_class.hInstance,
                                  nullptr);  // never shown
     wgl.dc = wgl.window != nullptr ? GetDC(wgl.window) : nullptr;
-    PIXELFORMATDESCRIPTOR wanted = {};
-    wanted.nSize = sizeof wanted;
-    wanted.nVersion = 1;
-    wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    wanted.iPixelType = PFD_TYPE_RGBA;
-    wanted.cColorBits = 32;
-    wanted.cDepthBits = 16;
-    const int format = wgl.dc != nullptr ? ChoosePixelFormat(wgl.dc, &wanted) : 0;
-    PIXELFORMATDESCRIPTOR got = {};
-    if (format == 0 || !DescribePixelFormat(wgl.dc, format, sizeof got, &got) ||
-        !SetPixelFormat(wgl.dc, format, &got) || got.cDepthBits < 16) {
-        std::snprintf(why, why_size, "no OpenGL pixel format with a depth buffer (error %lu)",
-                      GetLastError());
-        offscreen_gl_close();
-        return false;
-    }
-    wgl.context = wglCreateContext(wgl.dc);
-    if (wgl.context == nullptr || !wglMakeCurrent(wgl.dc, wgl.context)) {
-        std::snprintf(why, why_size, "no OpenGL context (error %lu)", GetLastError());
+    wgl.context = wgl_context_open(wgl.dc, why, why_size);
+    if (wgl.context == nullptr) {
         offscreen_gl_close();
         return false;
     }
@@ -113,7 +97,9 @@ void offscreen_gl_close() {
 // ---- functions: the output file ----------------------------------------------------------------
 
 static bool say(char* why, size_t why_size, const char* path) {
-    std::snprintf(why, why_size, "cannot write %s (error %lu)", path, GetLastError());
+    char reason[32];
+    std::snprintf(reason, sizeof reason, "error %lu", GetLastError());
+    describe_write_failure(why, why_size, path, reason);
     return false;
 }
 

@@ -15,11 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "gdi_viewer.h"
 #include "gl_viewer.h"
+#if !defined(_WIN32)
+#include "host_descriptors.h"
+#endif
 #include "snapshot_io.h"
 
 namespace {
@@ -209,6 +213,11 @@ int print_info(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if !defined(_WIN32)
+    host_keep_standard_descriptors();  // the PNG goes to a descriptor of its own, never to "stderr"
+#endif
+    // The picture's buffers (a few MB each) are the first to be refused where memory is short.
+    std::set_new_handler([] { fail(1, false, "out of memory%s", ""); });
     utf8_arguments(&argc, &argv);
     if (argc < 2) fail(2, true, "no arguments: say which viewer's frame to draw%s", "");
     const char* first = argv[1];

@@ -9,6 +9,7 @@
 #include "gl_driver_workarounds.h"
 #include "gl_viewer.h"
 #include "scripted_host.h"
+#include "title_statistics.h"
 
 namespace {
 
@@ -150,6 +151,50 @@ TEST_F(GlViewerLoop, ZinkOnLavapipeFinishesEachFrameBeforeItsSwap) {
         return text.insert(text.find("present\n"), "glFinish\n");
     };
     EXPECT_EQ(frames({"a", "\x1b"}), finished("key 1") + finished("key 1 escape") + "shutdown 0\n");
+}
+
+// The error flag is read with each caption, never with the other frames: set (a driver that
+// dropped draws for want of memory), it ends the program with status 1 and one line naming it.
+TEST_F(GlViewerLoop, AnOpenGLErrorSeenWithTheCaptionEndsWithStatusOneNamingIt) {
+    struct Row {
+        unsigned error;
+        const char* line;  // as a regular expression; empty: no error, the loop goes on to Escape
+    };
+    const Row rows[] = {
+        {0, ""},
+        {0x0505,
+         "^treeview_gl: OpenGL reports GL_OUT_OF_MEMORY \\(0x0505\\); the picture is not what the "
+         "caption counts\n$"},
+        {0x0500, "^treeview_gl: OpenGL reports GL_INVALID_ENUM \\(0x0500\\);"},
+        {0x0502, "^treeview_gl: OpenGL reports GL_INVALID_OPERATION \\(0x0502\\);"},
+        {0x0506, "^treeview_gl: OpenGL reports an unknown error \\(0x0506\\);"},
+    };
+    // Frame 1 within the first measuring window, frame 2 past it (the caption), frame 3 within the next.
+    const std::string caption = std::string("title ") + format_title(1, 2 * 131071, 131071).text + "\n";
+    std::string frame_two = frame("key 1");
+    frame_two.insert(frame_two.find("sleep"), caption + "glGetError\n");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.error);
+        scripted_keys = {"a", "a", "\x1b"};
+        scripted_clock = {0.0, 0.5, 1.5, 1.5, 1.6};
+        scripted_gl_error = row.error;
+        scripted_open_result = 0;
+        std::string expected = frame("key 1");
+        if (row.error == 0) {
+            EXPECT_EXIT(treeview_gl_main(0, nullptr), ::testing::ExitedWithCode(0), "^$");
+            expected += frame_two + frame("key 1 escape") + "shutdown 0\n";
+        } else {
+            EXPECT_EXIT(treeview_gl_main(0, nullptr), ::testing::ExitedWithCode(1), row.line);
+            expected += frame_two.substr(0, frame_two.find("sleep")) + "shutdown 1\n";
+        }
+        std::ifstream in(scripted_log_path);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string log = text.str();
+        EXPECT_EQ(log.rfind(OPEN, 0), 0u) << log;
+        EXPECT_EQ(log.substr(std::min(log.find("glClear "), log.size())), expected);
+    }
+    scripted_gl_error = 0;
 }
 
 TEST_F(GlViewerLoop, NoWindowMeansNoDrawingAndStatusOne) {

@@ -18,6 +18,7 @@ int scripted_open_result = 0;
 std::deque<double> scripted_clock;
 std::deque<WindowEvent> scripted_events;
 std::string (*scripted_at_shutdown)() = nullptr;
+unsigned scripted_gl_error = 0;
 const char* scripted_gl_strings[3] = {"GeForce GTX 1080/PCIe/SSE2", "NVIDIA Corporation",
                                       "4.6.0 NVIDIA 535.183.01"};
 
@@ -142,6 +143,12 @@ void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 void glDepthFunc(GLenum f) { say("glDepthFunc " + hex(f)); }
 void glClear(GLbitfield mask) { say("glClear " + hex(mask)); }
 void glFlush() { say("glFlush"); }
+GLenum glGetError() {
+    say("glGetError");
+    const GLenum error = scripted_gl_error;
+    scripted_gl_error = GL_NO_ERROR;
+    return error;
+}
 void glFinish() {
     flush_frame();
     say("glFinish");

@@ -15,3 +15,5 @@ extern std::deque<WindowEvent> scripted_events;  // what successive host_next_ev
 extern std::string (*scripted_at_shutdown)();    // what to log just before the shutdown line
 // What glGetString answers for GL_RENDERER, GL_VENDOR and GL_VERSION (a GPU driver by default).
 extern const char* scripted_gl_strings[3];
+// What the next glGetError answers (logged as "glGetError"); GL_NO_ERROR after it.
+extern unsigned scripted_gl_error;

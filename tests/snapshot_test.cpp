@@ -199,6 +199,12 @@ TEST(SnapshotBadInput, OneLineAStatusAndNoFileLeft) {
         {{"gdi", "1", ""}, {}, 2, "the output path is empty"},
         {{"gdi", "1", dir + "/missing/out.png"}, {}, 2, "cannot write"},
         {{"gdi", "1", dir}, {}, 2, "cannot write"},
+        // Long names: the line keeps its reason (cut at 511 bytes, the reason went first).
+        {{"gdi", "1", dir + "/missing/" + std::string(600, 'c') + ".png"},
+         {},
+         2,
+         ": No such file or directory\n"},
+        {{"gdi", "1", dir + "/" + std::string(5000, 'd') + ".png"}, {}, 2, ": File name too long\n"},
         {{"--squares", "vk", "1"}, {}, 2, "unknown viewer"},
         {{"gl", "1", out},
          {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"},
@@ -217,6 +223,26 @@ TEST(SnapshotBadInput, OneLineAStatusAndNoFileLeft) {
         EXPECT_TRUE(files_in(dir).empty()) << files_in(dir)[0];
     }
     rmdir(dir.c_str());
+}
+
+// Memory refused for a picture's buffer (1200 x 700 x 3 bytes, the read-back and the rows): one
+// line and status 1, no abort on an uncaught allocation failure; no file left.
+TEST(SnapshotBadInput, MemoryRefusedIsOneLineAndStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator is its own: a stand-in for malloc does not reach it";
+#else
+    const std::string dir = temporary_dir();
+    for (const char* viewer : {"gl", "gdi"}) {
+        SCOPED_TRACE(viewer);
+        const SnapshotRun run =
+            run_snapshot({viewer, "1", dir + "/out.png"},
+                         {"LD_PRELOAD=" REFUSED_ALLOCATION_PATH, "TREEVIEW_REFUSED_BYTES=2520000"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, "treeview_snapshot: out of memory\n");
+        EXPECT_TRUE(files_in(dir).empty()) << files_in(dir)[0];
+    }
+    rmdir(dir.c_str());
+#endif
 }
 
 // --help and --version answer on standard output with status 0; anything else that is not a

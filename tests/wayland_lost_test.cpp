@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +62,12 @@ std::string file_starting(const std::string& dir, const std::string& prefix) {
     }
     if (d != nullptr) closedir(d);
     return found;
+}
+
+int colour_count(const RgbImage& image, uint32_t colour) {
+    int count = 0;
+    for (uint32_t pixel : image.rgb) count += pixel == colour;
+    return count;
 }
 
 class WaylandLost : public ::testing::TestWithParam<Case> {
@@ -153,15 +160,29 @@ protected:
         runtime.clear();
     }
 
-    void start_viewer(const std::vector<std::string>& before = {}) {
+    void start_viewer(const std::vector<std::string>& before = {},
+                      const std::vector<std::string>& more_env = {}) {
         std::vector<std::string> args = before;
         args.push_back(shown().path);
         const std::string program = args.front();
         args.erase(args.begin());
-        ASSERT_TRUE(child_start(&viewer, program,
-                                {"DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=" + socket,
-                                 "SDL_VIDEODRIVER=wayland", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
-                                args));
+        std::vector<std::string> env = {"DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=" + socket,
+                                        "SDL_VIDEODRIVER=wayland", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+        env.insert(env.end(), more_env.begin(), more_env.end());
+        ASSERT_TRUE(child_start(&viewer, program, env, args));
+    }
+
+    // Waits until the viewer's trunk is on the screen; false (a failure said) when it ended or 30 s passed.
+    bool drawn_within_30_s() {
+        for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end; pause_for(0.3)) {
+            if (child_wait(&viewer, 0.0) != -1) {
+                ADD_FAILURE() << "ended: " << child_report(&viewer);
+                return false;
+            }
+            if (colour_count(screenshot(), shown().trunk) > 5000) return true;
+        }
+        ADD_FAILURE() << "the trunk is not on the screen after 30 s: " << child_report(&viewer);
+        return false;
     }
 
     // The whole output as the compositor shows it.
@@ -209,12 +230,6 @@ protected:
             << text;
     }
 };
-
-int colour_count(const RgbImage& image, uint32_t colour) {
-    int count = 0;
-    for (uint32_t pixel : image.rgb) count += pixel == colour;
-    return count;
-}
 
 // Killed once the viewer's tree is on the screen. The viewer notices on its own thread, not at its
 // next frame: five seconds is far beyond it even on a full machine; a hang shows at twenty.
@@ -264,9 +279,97 @@ TEST_P(WaylandLost, EndsWithStatusOneWhenTheCompositorGoesAwayWhileItStarts) {
     }
 }
 
+// The fault Mesa 25's EGL makes in the buffer swap on a broken connection (Debian 13), made to
+// come before the host's own watch notices (a stand-in): the fault handler, kept for the whole run
+// on Wayland, takes it as the loss it is.
+TEST_P(WaylandLost, EndsWithStatusOneWhenTheDriverFaultsOnTheBrokenConnectionFirst) {
+    start_compositor();
+    if (HasFatalFailure()) return;
+    start_viewer({}, {"LD_PRELOAD=" WAYLAND_SWAP_FAULT_PATH});
+    if (!drawn_within_30_s()) return;
+    child_kill(&compositor);
+    const int status = child_wait(&viewer, 20.0);
+    ASSERT_NE(status, -1) << "still running 20 s after the compositor went away: " << child_report(&viewer);
+    expect_lost_line(status, false);
+}
+
+// A SIGSEGV sent with kill is no fault of the program's: the first one ends it, by that signal,
+// as it does without a compositor's connection to watch (the kept handler swallowed it once).
+TEST_P(WaylandLost, ASentSegvEndsItAtOnce) {
+    start_compositor();
+    if (HasFatalFailure()) return;
+    start_viewer();
+    if (!drawn_within_30_s()) return;
+    ASSERT_EQ(kill(viewer.pid, SIGSEGV), 0);
+    const int status = child_wait(&viewer, 10.0);
+    ASSERT_NE(status, -1) << "still running 10 s after one SIGSEGV: " << child_report(&viewer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV)
+        << status << ": " << child_report(&viewer);
+}
+
+// No thread for the watch on the compositor's connection (a task limit; a stand-in refuses it, the
+// program's third start in either viewer after its bus probes): it draws, saying so once.
+TEST_P(WaylandLost, WithoutAThreadForTheWatchItDrawsAndSaysSoOnce) {
+    start_compositor();
+    if (HasFatalFailure()) return;
+    const bool gdi = GetParam().viewer == &GDI;  // its window thread is its first start
+    start_viewer({},
+                 {"LD_PRELOAD=" NO_THREADS_PATH, std::string("TREEVIEW_NO_THREADS=") + (gdi ? "4" : "3")});
+    if (!drawn_within_30_s()) return;
+    // Lines before it may be libdecor's.
+    const std::string text = child_stderr(&viewer);
+    const std::string line =
+        std::string(shown().name) +
+        ": the connection to the compositor is not watched (no thread: Resource temporarily "
+        "unavailable); going on\n";
+    const size_t at = text.find(shown().name + std::string(": "));
+    EXPECT_TRUE(at != std::string::npos && text.substr(at) == line) << text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositors, WaylandLost, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.compositor) + "_" + info.param.viewer->name;
                          });
+
+// weston's headless backend offers no seat (no wl_seat: neither keyboard nor pointer); SDL 2.26
+// faulted in its video start there. Each viewer says so in its one line, status 1.
+TEST(WaylandWithoutSeat, EachViewerSaysSoAndEndsWithStatusOne) {
+    if (!program_on_path("weston")) GTEST_SKIP() << "weston is not installed";
+    char dir[] = "/tmp/treeview_seatless_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string runtime = dir;
+    const std::string socket = "treeview-seatless";
+    ChildProcess compositor = {};
+    ASSERT_TRUE(child_start(&compositor, "weston",
+                            {"DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY"},
+                            {"--backend=headless-backend.so", "--socket=" + socket}));
+    struct stat info;
+    for (const double end = monotonic_seconds() + 30.0;
+         monotonic_seconds() < end && stat((runtime + "/" + socket).c_str(), &info) != 0; pause_for(0.05)) {
+    }
+    ASSERT_EQ(child_wait(&compositor, 0.0), -1) << "weston ended: " << child_report(&compositor);
+    struct Row {
+        const Viewer* viewer;
+        const char* what;
+    };
+    for (const Row& row : {Row{&GL, "an OpenGL window"}, Row{&GDI, "the window"}}) {
+        SCOPED_TRACE(row.viewer->name);
+        ChildProcess viewer = {};
+        ASSERT_TRUE(child_start(&viewer, row.viewer->path,
+                                {"DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=" + socket,
+                                 "SDL_VIDEODRIVER", "DBUS_SESSION_BUS_ADDRESS=disabled:"}));
+        const int status = child_wait(&viewer, 20.0);
+        EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1)
+            << (status != -1 && WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "")
+            << child_report(&viewer);
+        EXPECT_EQ(child_stderr(&viewer), std::string(row.viewer->name) + ": cannot open " + row.what +
+                                             ": the compositor " + socket +
+                                             " offers no seat (no keyboard or pointer)\n");
+        child_kill(&viewer);
+    }
+    child_kill(&compositor);
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
+}
 
 }  // namespace

@@ -154,3 +154,7 @@ void gl_execute(const GlRecording& recording) {
                      static_cast<int>(c.count));
     }
 }
+
+void webgl_redraw_restored() {
+    if (gl_recording.flushed && !gl_recording.commands.empty()) gl_execute(gl_recording);
+}

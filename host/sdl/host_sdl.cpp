@@ -11,19 +11,24 @@
 #include "host_sdl.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+
+#include "host_descriptors.h"
 
 // ---- module state ------------------------------------------------------------------------------
 
@@ -142,6 +147,7 @@ bool host_sdl_signal_deferred() { return deferred_signal.load() != 0; }
 void host_sdl_end_by_deferred_signal() { end_by_signal_now(deferred_signal.load()); }
 
 void host_init(int argc, char** argv) {
+    host_keep_standard_descriptors();
     set_program_name(argc > 0 ? argv[0] : nullptr);
     // Signals are ours, not SDL's quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -243,7 +249,8 @@ static struct {
     bool has_file;
     int given_fd;                // WAYLAND_SOCKET's descriptor, or -1
     std::atomic<bool> watching;  // off before SDL closes its connection
-} wayland = {{}, 0, 0, false, -1, {false}};
+    bool faults_kept;            // the fault handler stays for the run (a connection was found)
+} wayland = {{}, 0, 0, false, -1, {false}, false};
 
 // Before SDL's video starts, which takes WAYLAND_SOCKET out of the environment.
 static void prepare_wayland_watch(const char* name) {
@@ -289,19 +296,34 @@ static bool closed_by_peer(int fd) {
 
 // Once SDL's video has started on Wayland. Without a connection to find (a compositor already
 // gone) nothing is watched: SDL's next call fails, or the fault it makes is caught as the loss.
+static void* watch_connection(void* descriptor) {
+    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(descriptor));
+    for (;;) {
+        pollfd connection = {fd, POLLRDHUP, 0};
+        const int ready = poll(&connection, 1, -1);
+        if (!wayland.watching.load()) return nullptr;
+        if (ready > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR))) say_display_lost();
+        if (ready > 0 && (connection.revents & POLLNVAL)) return nullptr;
+    }
+}
+
+// Without a thread for the watch (a task limit) the program runs unwatched, saying so: a compositor
+// that goes away is then noticed only where SDL or the fault handler notice it.
 static void watch_wayland() {
     const int fd = wayland_connection();
     if (fd < 0) return;
+    wayland.faults_kept = true;
     wayland.watching.store(true);
-    std::thread([fd] {
-        for (;;) {
-            pollfd connection = {fd, POLLRDHUP, 0};
-            const int ready = poll(&connection, 1, -1);
-            if (!wayland.watching.load()) return;
-            if (ready > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR))) say_display_lost();
-            if (ready > 0 && (connection.revents & POLLNVAL)) return;
-        }
-    }).detach();
+    pthread_t thread;
+    const int refused = pthread_create(&thread, nullptr, watch_connection,
+                                       reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+    if (refused == 0) {
+        pthread_detach(thread);
+        return;
+    }
+    wayland.watching.store(false);
+    std::fprintf(stderr, "%s: the connection to the compositor is not watched (no thread: %s); going on\n",
+                 host.program_name, std::strerror(refused));
 }
 
 static void stop_watching_wayland() { wayland.watching.store(false); }
@@ -317,15 +339,21 @@ static void stop_watching_wayland() { wayland.watching.store(false); }
 static struct sigaction fault_action_before = {};
 static bool catching_faults = false;
 
-static void fault_with_display_gone(int) {
-    if (x_connection_broken() || closed_by_peer(wayland_connection())) say_display_lost();
+static void fault_with_display_gone(int, siginfo_t* info, void*) {
+    // A SIGSEGV sent by kill or raise (si_code <= 0) is no fault of the program: it takes its
+    // action at once, whatever the displays' state. Re-raised, it waits in the mask until the
+    // handler returns, then meets the handler there was before.
+    const bool sent = info == nullptr || info->si_code <= 0;
+    if (!sent && (x_connection_broken() || closed_by_peer(wayland_connection()))) say_display_lost();
     sigaction(SIGSEGV, &fault_action_before, nullptr);
+    if (sent) raise(SIGSEGV);
 }
 
 static void catch_faults_of_a_lost_display() {
     if (catching_faults) return;
     struct sigaction ours = {};
-    ours.sa_handler = fault_with_display_gone;
+    ours.sa_sigaction = fault_with_display_gone;
+    ours.sa_flags = SA_SIGINFO;
     sigemptyset(&ours.sa_mask);
     if (sigaction(SIGSEGV, &ours, &fault_action_before) == 0) catching_faults = true;
 }
@@ -348,6 +376,19 @@ static int ignore_wake_up_to_destroyed_window(Display* display, XErrorEvent* err
     if (error->error_code == BadWindow && error->request_code == 25 /* X_SendEvent */) return 0;
     if (error->error_code == BadMatch && error->request_code == 42 /* X_SetInputFocus */) return 0;
     return earlier_error_handler != nullptr ? earlier_error_handler(display, error) : 0;
+}
+
+// A display's start needs a few descriptors of its own (its connections, the locale's files, the
+// driver's library); SDL closes them again when it fails and says nothing of why. Where so few
+// were left that the start could not have had them (a low `ulimit -n`), that is named: EMFILE,
+// else 0.
+constexpr int DESCRIPTORS_A_START_NEEDS = 8;
+static int descriptors_exhausted() {
+    rlimit limit = {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= 1024) return 0;
+    int free = 0;
+    for (int fd = 0; fd < static_cast<int>(limit.rlim_cur); fd++) free += fcntl(fd, F_GETFD) == -1;
+    return free < DESCRIPTORS_A_START_NEEDS ? EMFILE : 0;
 }
 
 // A real display, or the driver the user named; never SDL's silent fall-back to an invisible one.
@@ -387,10 +428,20 @@ bool host_sdl_start_video(char* why, size_t why_size) {
         prepare_wayland_watch(wayland_name);
         catch_faults_of_a_lost_display();
     }
+    if (on_wayland && !host_sdl_wayland_seat_offered()) {
+        std::snprintf(why, why_size, "the compositor %s offers no seat (no keyboard or pointer)",
+                      wayland_name);
+        return false;
+    }
     host_sdl_check_buses();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const int exhausted = descriptors_exhausted();
         if (user_named) {
-            std::snprintf(why, why_size, "the video driver '%s' does not start: %s", named, SDL_GetError());
+            std::snprintf(why, why_size, "the video driver '%s' does not start: %s", named,
+                          exhausted != 0 ? std::strerror(exhausted) : SDL_GetError());
+        } else if (exhausted != 0) {
+            std::snprintf(why, why_size, "the display %s cannot be reached: %s", target,
+                          std::strerror(exhausted));
         } else {
             std::snprintf(why, why_size, "the display %s cannot be reached", target);
         }
@@ -468,7 +519,7 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
     const bool opened = gl ? (host.video_up || host_sdl_start_video(why, sizeof why)) &&
                                  host_sdl_open_gl_window(width, height, why, sizeof why)
                            : host_sdl_open_gdi_window(width, height, why, sizeof why);
-    if (!wayland.watching.load()) stop_catching_faults();
+    if (!wayland.faults_kept) stop_catching_faults();
     if (!opened) {
         host_sdl_fail_line(what, why);
         return 1;

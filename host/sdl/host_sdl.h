@@ -87,6 +87,7 @@ void host_sdl_x11_enter_full_screen();
 void host_sdl_x11_leave_full_screen();
 
 // host_sdl_wayland.cpp
+bool host_sdl_wayland_seat_offered();  // before SDL's video starts: false for a seatless compositor
 bool host_sdl_on_wayland();
 void host_sdl_pin_shown_window(SDL_Window* window);  // just after it is shown, before any picture
 void host_sdl_wayland_follow_full_screen();          // after each window event

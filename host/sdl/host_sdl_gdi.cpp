@@ -19,6 +19,7 @@
 
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -29,7 +30,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 #include "host_fit.h"
@@ -56,7 +56,7 @@ struct GdiState {
     bool copying;
     bool pictures_closing;
     std::condition_variable copy_done;
-    std::thread thread;
+    pthread_t thread;
     std::atomic<bool> gdi_quit;
     std::atomic<uint64_t> frames_shown;
     std::atomic<uint64_t> copies_taken;
@@ -386,11 +386,11 @@ static void show_pending_copy() {
     gdi.frames_shown.fetch_add(1);
 }
 
-static void window_thread() {
+static void* window_thread(void*) {
     char why[512] = "";
     if (!create_window(why, sizeof why)) {
         finish_opening(false, why);
-        return;
+        return nullptr;
     }
     finish_opening(true, "");
     while (!gdi.gdi_quit.load()) {
@@ -414,6 +414,7 @@ static void window_thread() {
     if (host.screensaver_was_enabled) SDL_EnableScreenSaver();
     host_sdl_stop_video();
     if (host_sdl_signal_deferred()) host_sdl_end_by_deferred_signal();
+    return nullptr;
 }
 
 // ---- functions: the drawing side (the GDI layer's drawing thread) -------------------------------
@@ -468,12 +469,18 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
         return false;
     }
     host.gdi_thread_running.store(true);  // before the thread, which reads it as it handles events
-    gdi.thread = std::thread(window_thread);
+    const int refused = pthread_create(&gdi.thread, nullptr, window_thread, nullptr);
+    if (refused != 0) {
+        host.gdi_thread_running.store(false);
+        std::snprintf(why, why_size, "no thread for the window: %s", std::strerror(refused));
+        free_frames();
+        return false;
+    }
     std::unique_lock<std::mutex> hold(opening.lock);
     opening.changed.wait(hold, [] { return opening.done; });
     if (!opening.opened) {
         hold.unlock();
-        gdi.thread.join();
+        pthread_join(gdi.thread, nullptr);
         host.gdi_thread_running.store(false);
         free_frames();
         std::snprintf(why, why_size, "%s", opening.why);
@@ -492,7 +499,7 @@ void host_sdl_close_gdi_window() {
     }
     gdi.gdi_quit.store(true);
     host_sdl_wake_window_thread();
-    gdi.thread.join();
+    pthread_join(gdi.thread, nullptr);
     host.gdi_thread_running.store(false);
     free_frames();
 }

@@ -1,5 +1,5 @@
 // host_sdl_start.cpp - a wait of SDL's start-up that has no limit, given one (the window's map on
-// X11 is the other: host_sdl_x11.cpp).
+// X11 is the other: host_sdl_x11.cpp; a compositor SDL cannot start on: host_sdl_wayland.cpp).
 // - The D-Bus buses: SDL connects to the session bus, then the system bus, as its video starts,
 //   and waits for each one's answer for as long as it takes (a bus daemon that is stopped, or a
 //   socket that accepts and never answers, holds the program before it has a window, silently).
@@ -7,18 +7,19 @@
 //   has not answered by then is switched off for SDL (the "disabled:" address) and the program
 //   goes on without it, saying so in one line.
 //
-// Depends on libdbus-1, loaded at run time as SDL loads it: where it is missing SDL
-// uses no bus either and nothing is checked. Limits: a bus that stops answering after the check is
-// SDL's matter (its later calls have limits of their own); a probe that never ends stays blocked
-// in a thread of its own until the process ends.
+// Depends on libdbus-1, loaded at run time as SDL loads it: where it is missing SDL uses no bus
+// either and nothing is checked, nor is a bus whose probe gets no thread (a task limit). Limits: a
+// bus that stops answering after the check is SDL's matter (its later calls have limits of their
+// own); a probe that never ends stays blocked in a thread of its own until the process ends.
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "host_sdl.h"
 
@@ -86,9 +87,13 @@ bool load_bus(Bus* bus) {
     return bus->threads_init_default() != 0;
 }
 
+Probes* all_probes = nullptr;
+
 // Opens the bus as libdbus would for SDL and says Hello, as every bus client's first call does.
 // Whatever the outcome, ending means SDL's own start on that bus ends as soon.
-void probe(Probes* all, Probe* probe) {
+void* probe(void* which) {
+    Probes* all = all_probes;
+    Probe* probe = static_cast<Probe*>(which);
     const Bus& bus = all->bus;
     void* connection = bus.connection_open_private(probe->address, nullptr);
     {
@@ -111,6 +116,7 @@ void probe(Probes* all, Probe* probe) {
     std::lock_guard<std::mutex> hold(all->lock);
     probe->answered = true;
     all->changed.notify_all();
+    return nullptr;
 }
 
 }  // namespace
@@ -120,6 +126,7 @@ void host_sdl_check_buses() {
     if (checked) return;
     checked = true;
     Probes* all = new Probes();
+    all_probes = all;
     if (!load_bus(&all->bus)) return;
     // SDL goes to the system bus only once it has the session bus.
     all->probes[0] = {"DBUS_SESSION_BUS_ADDRESS",
@@ -140,7 +147,13 @@ void host_sdl_check_buses() {
     for (Probe& each : all->probes) {
         const char* given = std::getenv(each.variable);
         std::snprintf(each.address, sizeof each.address, "%s", given != nullptr ? given : each.usual);
-        std::thread(probe, all, &each).detach();
+        // Without a thread (a task limit) that bus is not checked, as without libdbus.
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, probe, &each) == 0) {
+            pthread_detach(thread);
+        } else {
+            each.answered = true;
+        }
     }
     // Each probe's deadline: from the start for its opening, from its opening for the answer.
     auto deadline = [start](const Probe& each) {

@@ -18,14 +18,49 @@
 //   copy, instead of the fixed 1200 x 700 window left in the output's corner (cage) or stretched
 //   over it without its aspect (weston). Alt+Enter there switches the picture between 1:1 and scaled
 //   up to the whole output.
+// - A compositor that offers no seat is refused before SDL's start, which faults on it.
 // Limits: Wayland only (an Xwayland window is X11's, host_sdl_x11.cpp); once a kiosk, always one;
 // a user's maximise on a Wayland desktop gives full screen KEPT_SECONDS late; the compositor places
 // the window (no place is kept).
-// Depends on SDL2.
+// Depends on SDL2 and libwayland-client (the seat asked of the compositor before SDL starts).
+#include <wayland-client.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "host_sdl.h"
 #include "host_window_mode.h"
+
+// ---- the compositor's seat ---------------------------------------------------------------------
+// SDL 2.26 faults in its video start on a compositor that offers no wl_seat (weston's headless
+// backend, some kiosks): it takes the seat as there. Such a compositor is asked first, over a
+// connection of our own found by libwayland's own rules. A socket handed over in WAYLAND_SOCKET
+// can be taken only once, and is SDL's: not asked then.
+
+namespace {
+
+void note_global(void* seat_offered, wl_registry*, uint32_t, const char* interface, uint32_t) {
+    if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(seat_offered) = true;
+}
+
+void note_global_removed(void*, wl_registry*, uint32_t) {}
+
+}  // namespace
+
+bool host_sdl_wayland_seat_offered() {
+    const char* handed = std::getenv("WAYLAND_SOCKET");
+    if (handed != nullptr && handed[0] != 0) return true;
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) return true;  // SDL's own start says why
+    static const wl_registry_listener listener = {note_global, note_global_removed};
+    bool seat_offered = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &seat_offered);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return seat_offered || !answered;
+}
 
 bool host_sdl_on_wayland() {
     const char* driver = SDL_GetCurrentVideoDriver();

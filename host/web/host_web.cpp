@@ -95,7 +95,10 @@ void host_web_before_read() {
     if (host.hold_frame == 0 || host.frames_shown < host.hold_frame) return;
     page_held(static_cast<int>(host.hold_frame));
     host.holding = true;
-    while (!host.key_pressed) emscripten_sleep(20);
+    while (!host.key_pressed) {
+        emscripten_sleep(20);
+        if (host.while_held != nullptr) host.while_held();
+    }
     host.holding = false;
     host.hold_frame = 0;
     page_held(0);

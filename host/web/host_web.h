@@ -25,7 +25,11 @@ struct HostWebState {
     uint64_t frames_shown;
     bool key_pressed;  // a key went down since the held frame was shown
     bool holding;      // waiting for that key
+    uint64_t key_presses;  // presses and taps so far
     void (*work_in_pause)();  // the GDI layer's drawing, done at the start of the next pause
+    // While a held frame waits (the OpenGL mode's: a context back after a loss gets the frame
+    // again). A pointer set by host_present, so that the GDI mode's page links no WebGL drawing.
+    void (*while_held)();
 };
 
 extern HostWebState host;

@@ -174,7 +174,10 @@ static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* key, void*) {
     if (down && character == 0 && !key->altKey && !key->ctrlKey && !key->metaKey &&
         is_one_character(key->key))
         host_input_text(key->key);
-    if (action == host_key_press) host.key_pressed = true;
+    if (action == host_key_press) {
+        host.key_pressed = true;
+        host.key_presses++;
+    }
     const bool browsers_own = key->ctrlKey || key->metaKey || std::strcmp(key->code, "F5") == 0 ||
                               std::strcmp(key->code, "F11") == 0 || std::strcmp(key->code, "F12") == 0;
     return browsers_own ? EM_FALSE : EM_TRUE;  // true: the browser does nothing with it
@@ -200,6 +203,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void host_web_tap(int down) {
     if (!down) return;
     host_input_text(" ");
     host.key_pressed = true;
+    host.key_presses++;
 }
 
 void host_web_listen_for_keys() {

@@ -7,10 +7,9 @@
 // "GDI" mode: a window thread creates and owns the window and runs its message loop; other
 // threads reach it with posted messages (a caption change, the end).
 //
-// Platform: Windows (checked under Wine). Depends on USER32, GDI32 and opengl32 only. One file,
-// where the SDL backend takes four: the Win32 calls need no state shared across files. The
-// viewers are GUI-subsystem programs: a start failure is a message box where there is no
-// standard error.
+// Platform: Windows (checked under Wine). Depends on USER32, GDI32 and opengl32 only; the WGL
+// set-up is wgl_context.cpp, shared with the snapshot tool. The viewers are GUI-subsystem
+// programs: a start failure is a message box where there is no standard error.
 // Limits: one window per process; full screen only as a display mode of the window's own size.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -26,6 +25,7 @@
 
 #include "host.h"
 #include "host_input.h"
+#include "wgl_context.h"
 
 // ---- module state ------------------------------------------------------------------------------
 
@@ -350,33 +350,8 @@ static bool create_window(int width, int height, uint32_t flags, char* why, size
 }
 
 static bool create_context(char* why, size_t why_size) {
-    PIXELFORMATDESCRIPTOR wanted = {};
-    wanted.nSize = sizeof wanted;
-    wanted.nVersion = 1;
-    wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    wanted.iPixelType = PFD_TYPE_RGBA;
-    wanted.cColorBits = 32;
-    wanted.cAlphaBits = 8;
-    wanted.cDepthBits = 16;
-    const int format = ChoosePixelFormat(host.dc, &wanted);
-    PIXELFORMATDESCRIPTOR got = {};
-    if (format == 0 || !DescribePixelFormat(host.dc, format, sizeof got, &got) ||
-        !SetPixelFormat(host.dc, format, &got)) {
-        std::snprintf(why, why_size, "no OpenGL pixel format (error %lu)", GetLastError());
-        return false;
-    }
-    if (got.cDepthBits < 16 || !(got.dwFlags & PFD_DOUBLEBUFFER)) {
-        std::snprintf(why, why_size,
-                      "the OpenGL pixel format has %d depth bits and %s buffering (16 and double needed)",
-                      got.cDepthBits, (got.dwFlags & PFD_DOUBLEBUFFER) ? "double" : "single");
-        return false;
-    }
-    host.context = wglCreateContext(host.dc);
-    if (host.context == nullptr || !wglMakeCurrent(host.dc, host.context)) {
-        std::snprintf(why, why_size, "no OpenGL context (error %lu)", GetLastError());
-        return false;
-    }
-    return true;
+    host.context = wgl_context_open(host.dc, why, why_size);
+    return host.context != nullptr;
 }
 
 static void window_thread(int width, int height, uint32_t flags) {

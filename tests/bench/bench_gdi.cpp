@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
     char* args[] = {name, nullptr};
     host_init(1, args);
     host_select_driver("GDI");
-    if (host_open_window(GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, 24, 1, 0x84, 0) != 0) return 1;
+    if (host_open_window(GDI_WINDOW_WIDTH, GDI_WINDOW_HEIGHT, GDI_COLOUR_DEPTH, 1, GDI_WINDOW_FLAGS, 0) != 0) return 1;
     window_dc = GetDC(static_cast<HWND>(host_window_handle()));
     sway_clock = GDI_TREE_VARIANT.clock_start;
     generate_tree<GDI_TREE_VARIANT, record_quad>(&quads, 550.0f, 700.0f, 650.0f, 700.0f, 11);

@@ -12,7 +12,9 @@ run, except where a test switches a feature off); chromium gets --no-sandbox onl
 browser that cannot be started is a skip whose reason is the browser's own error output.
 
 The pages are served from the web build's folder on 127.0.0.1 by a plain file server (no special
-headers, as any static host would serve them); files named in `hidden` answer 404.
+headers, as any static host would serve them); files named in `hidden` answer 404, and with
+`plain_js` every .js is sent as text/plain with X-Content-Type-Options: nosniff (a server that
+does not know the type, behind a proxy that adds the header).
 """
 import atexit
 import base64
@@ -86,9 +88,10 @@ def _free_port():
 class Server:
     """The web build's folder over HTTP on 127.0.0.1, any free port, in a thread of this process."""
 
-    def __init__(self, folder, hidden=()):
+    def __init__(self, folder, hidden=(), plain_js=False):
         self.requests = []  # the paths asked for
-        kind = type("Handler", (_QuietHandler,), {"hidden": set(hidden), "requests": self.requests})
+        kind = type("Handler", (_QuietHandler,), {"hidden": set(hidden), "requests": self.requests,
+                                                   "plain_js": plain_js})
         handler = functools.partial(kind, directory=folder)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.port = self.httpd.server_address[1]
@@ -106,6 +109,17 @@ class Server:
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     hidden = set()
     requests = []
+    plain_js = False
+
+    def guess_type(self, path):
+        if self.plain_js and str(path).endswith(".js"):
+            return "text/plain"
+        return super().guess_type(path)
+
+    def end_headers(self):
+        if self.plain_js:
+            self.send_header("X-Content-Type-Options", "nosniff")
+        super().end_headers()
 
     def send_head(self):
         self.requests.append(self.path)

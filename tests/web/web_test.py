@@ -9,18 +9,27 @@
                     bit for bit
   keys              Escape alone ends the gl page, any key the gdi page; status 0, said on the page
   captions          captions about once a second, the programs' exact text
-  bad-start         with WebGL switched off the gl page says why in one line; the gdi page runs
-  fit DEVICE        both pages on a screen (phone, phone-landscape, laptop, desktop; resize: a
-                    window resized while running): shown whole, caption and status line on screen
+  bad-start         with WebGL switched off the gl page says why in one line, linking to the gdi
+                    page, which runs
+  context-lost      the gl page's WebGL context lost and given back: said on the page, no frames
+                    meanwhile, then on; a held frame drawn again as `treeview_snapshot gl 2`
+  fit DEVICE        both pages on a screen (phone, phone-landscape, laptop, laptop-125,
+                    laptop-150, laptop-175, desktop; resize: a window resized while running): shown
+                    whole at whole device pixels, caption and status line on screen
+  crisp DEVICE      the held gdi frame on a laptop at device scale 1.25, 1.5 or 1.75 (laptop-125,
+                    ...): at most 24 colours in the canvas's device pixels of a screenshot
   tap               on a phone a tap is a key press; a mouse click is nothing
-  cannot-run CASE   file, no-wasm-file, no-js-file, no-webassembly, abort, throw: the page says why
-  site              index.html from a deep path: both pictures, links to pages that run; no request
-                    leaves the folder
+  cannot-run CASE   file, no-wasm-file, no-js-file, js-as-text, mismatch, no-webassembly, abort,
+                    throw: the page says why
+  site              the folder `cmake --install` makes, exactly the site, from a deep path: both
+                    pictures, links to pages that run, versioned .js and .wasm, charset first,
+                    a description; no request leaves the folder
 
 Set TREEVIEW_WEB_SHOTS to a folder to keep each fit case's screenshot there.
 
 Exit status 77 (skipped) when the browser, the pages or the native snapshot tool are missing.
 """
+import math
 import os
 import re
 import shutil
@@ -126,6 +135,10 @@ def gl_frame(web, snapshot, frame):
     finally:
         browser.close()
         server.close()
+    check_gl_frame(snapshot, frame, page, width, height, listing)
+
+
+def check_gl_frame(snapshot, frame, page, width, height, listing):
     reference, ref_width, ref_height = snapshot_png(snapshot, "gl", frame)
     if (width, height) != (ref_width, ref_height):
         fail("page canvas %dx%d, snapshot %dx%d" % (width, height, ref_width, ref_height))
@@ -292,9 +305,34 @@ def captions(web, snapshot):
                 fail("treeview_gl caption %r: wrong calls or rectangles for %d frames" % (caption, frames))
         check_intervals("treeview_gl", times, longest=10.0)
         print("treeview_gl captions: %s" % seen)
+        layout_shifts(browser, server)
     finally:
         browser.close()
         server.close()
+
+
+# Every layout shift the page has had (Chromium's Layout Instability API; the others have none).
+SHIFTS = """new Promise(done => {
+    if (!window.PerformanceObserver || !PerformanceObserver.supportedEntryTypes.includes('layout-shift'))
+        return done(null);
+    const observer = new PerformanceObserver(list => done(list.getEntries().map(e => e.value)));
+    observer.observe({type: 'layout-shift', buffered: true});
+    setTimeout(() => done(observer.takeRecords().map(e => e.value)), 1000);  // none buffered: no call
+})"""
+
+
+def layout_shifts(browser, server):
+    """No layout shift while the captions arrive (the caption's line is kept from the start)."""
+    for page in ("treeview_gl", "treeview_gdi"):
+        browser.open(server.url(page + ".html"))
+        browser.wait_for("(window.treeviewCaptions || []).length >= 3", 300, "three captions")
+        shifts = browser.evaluate(SHIFTS)
+        if shifts is None:
+            print("%s: no layout shift figures in %s" % (page, ENGINE))
+            continue
+        if sum(shifts) > 0:
+            fail("%s: the layout shifted as the captions arrived: %s" % (page, shifts))
+        print("%s: no layout shift through its first three captions" % page)
 
 
 def bad_start(web, snapshot):
@@ -303,28 +341,92 @@ def bad_start(web, snapshot):
     try:
         browser.open(server.url("treeview_gl.html"))
         browser.wait_for("window.treeviewExitStatus !== undefined", 60, "treeview_gl to give up")
-        line, status, error = browser.evaluate(
-            "[document.getElementById('status').textContent, window.treeviewExitStatus, window.treeviewError]")
+        line, status, error, link = browser.evaluate(
+            "[document.getElementById('status').textContent, window.treeviewExitStatus, window.treeviewError,"
+            " (document.querySelector('#status a') || {getAttribute: () => null}).getAttribute('href')]")
         # The gdi page needs no WebGL.
         running_page(browser, server, "treeview_gdi")
         gdi_error = browser.evaluate("window.treeviewError")
     finally:
         browser.close()
         server.close()
-    want = "treeview_gl: cannot open an OpenGL window: this browser offers no WebGL (it is switched off or unsupported)"
+    want = ("treeview_gl: cannot open an OpenGL window: this browser offers no WebGL (it is switched off or"
+            " unsupported); treeview_gdi.html, beside this page, runs without it")
     if line != want or status != 1 or error != want:
         fail("without WebGL the page says %r with status %s (treeviewError %r), wanted %r with status 1"
              % (line, status, error, want))
+    if link != "treeview_gdi.html":
+        fail("without WebGL the line links to %r, not to treeview_gdi.html" % link)
     if gdi_error is not None:
         fail("without WebGL the gdi page says %r" % gdi_error)
-    print("without WebGL: %r, status 1; the gdi page runs" % line)
+    print("without WebGL: %r (linking to %s), status 1; the gdi page runs" % (line, link))
+
+
+LOST_LINE = "treeview_gl: the WebGL context was lost; waiting for it to come back"
+LOSE = "(() => { window.testLoss = Module.treeviewGL.getExtension('WEBGL_lose_context'); " \
+       "window.testLoss.loseContext(); return true; })()"
+RESTORE = "(() => { window.testLoss.restoreContext(); return true; })()"
+STATUS = "document.getElementById('status').textContent"
+
+
+def lose_context(browser, what):
+    browser.evaluate(LOSE)
+    browser.wait_for("window.treeviewContextLost === true && %s === %r" % (STATUS, LOST_LINE), 60,
+                     "the page to say the context was lost (%s)" % what)
+
+
+def restore_context(browser, what):
+    browser.evaluate(RESTORE)
+    browser.wait_for("window.treeviewContextLost === false && %s === ''" % STATUS, 120,
+                     "the context to be drawn on again (%s)" % what)
+
+
+def context_lost(web, snapshot):
+    server = Server(web)
+    browser = start(ENGINE)
+    try:
+        # Running: no frame drawn or counted while lost, then on from there.
+        running_page(browser, server, "treeview_gl")
+        lose_context(browser, "running")
+        frames, captions = browser.evaluate("[window.treeviewFrames, window.treeviewCaptions.length]")
+        time.sleep(3)  # three caption windows: nothing may be counted or rewritten in them
+        after, captions_after = browser.evaluate("[window.treeviewFrames, window.treeviewCaptions.length]")
+        if after != frames or captions_after != captions:
+            fail("while lost the page went on: frames %d -> %d, captions %d -> %d"
+                 % (frames, after, captions, captions_after))
+        restore_context(browser, "running")
+        browser.wait_for("window.treeviewFrames >= %d" % (frames + 3), 120, "frames after the restore")
+        if browser.evaluate("window.treeviewError") is not None:
+            fail("after the restore: %s" % browser.evaluate("window.treeviewError"))
+        print("%s: running gl page lost its context at frame %d: said so, no frames or captions for 3 s; "
+              "given back, it drew on (frame %d)" % (ENGINE, frames, browser.evaluate("window.treeviewFrames")))
+        # Lost, Escape still ends it.
+        lose_context(browser, "before Escape")
+        browser.key("Escape", "Escape", 27)
+        ended(browser, "treeview_gl")
+        print("%s: lost again, Escape ended it with status 0" % ENGINE)
+        # Held: the held frame drawn again on the new context, as it was.
+        browser.open(server.url("treeview_gl.html?hold=2"))
+        browser.wait_for("window.treeviewHeld === 2", 120, "frame 2 to be held")
+        lose_context(browser, "held")
+        restore_context(browser, "held")
+        page, width, height = browser.canvas_rgb()
+        listing = browser.evaluate("window.treeviewPrimitives()")
+        if browser.evaluate("window.treeviewFrames") != 2:
+            fail("the held page drew on past frame 2 through the loss")
+    finally:
+        browser.close()
+        server.close()
+    check_gl_frame(snapshot, 2, page, width, height, listing)
+    print("%s: held frame 2 after a loss and restore equals the snapshot as above" % ENGINE)
 
 
 # ---- fitting the screen, taps, pages that cannot run, the site ----------------------------------
 
 # name: (width, height, device scale, touch)
 DEVICES = {"phone": (390, 844, 3, True), "phone-landscape": (844, 390, 3, True), "laptop": (1366, 657, 1, False),
-           "desktop": (1920, 1080, 1, False)}
+           "laptop-125": (1536, 864, 1.25, False), "laptop-150": (1280, 720, 1.5, False),
+           "laptop-175": (1097, 617, 1.75, False), "desktop": (1920, 1080, 1, False)}
 SHOTS = os.environ.get("TREEVIEW_WEB_SHOTS")
 
 GEOMETRY = """(() => {
@@ -342,6 +444,16 @@ GEOMETRY = """(() => {
 
 def near(a, b, tolerance=0.75):
     return abs(a - b) <= tolerance
+
+
+def shown_scale(area_width, area_height, columns, rows, ratio):
+    """CSS px a canvas pixel: 1:1 where it fits, else the largest that fits; below device scale 2
+    (and at 1:1 on any scale) snapped down to whole device pixels where at least one fits."""
+    scale = min(1.0, area_width / columns, area_height / rows)
+    whole = math.floor(scale * ratio + 1e-9)
+    if whole >= 1 and (ratio < 2 or scale == 1.0):
+        scale = whole / ratio
+    return scale
 
 
 def check_fit(g, what, size=None):
@@ -365,8 +477,12 @@ def check_fit(g, what, size=None):
              % (what, stage, width, height, bottom))
     area_width, area_height = stage[2] - stage[0], stage[3] - stage[1]
     columns, rows = g["size"]
-    scale = min(1.0, area_width / columns, area_height / rows)
+    scale = shown_scale(area_width, area_height, columns, rows, g["dpr"])
     c = g["canvas"]
+    layout_unit = g["dpr"] / 64 + 1e-6  # engines lay out in 1/64 CSS px
+    if not (near(c[0] * g["dpr"], round(c[0] * g["dpr"]), layout_unit) and
+            near(c[1] * g["dpr"], round(c[1] * g["dpr"]), layout_unit)):
+        fail("%s: canvas at %s CSS px: not on a device pixel at scale %s" % (what, c[0:2], g["dpr"]))
     if not (near(c[2] - c[0], columns * scale) and near(c[3] - c[1], rows * scale)):
         fail("%s: canvas shown %.1fx%.1f, wanted %.1fx%.1f (scale %.4f)"
              % (what, c[2] - c[0], c[3] - c[1], columns * scale, rows * scale, scale))
@@ -429,29 +545,52 @@ def fit_page(browser, server, page, device, size):
     check_status_seen(after, what)
     save_shot(browser, "%s_%s_ended" % (page, device))
     width, height = g["inner"]
-    print("%-8s %-13s %-15s %4dx%-4d scale %d: fits, canvas %.0fx%.0f at %.3f (%s), caption %.0f px (%.0f device px),"
+    print("%-8s %-13s %-15s %4dx%-4d scale %s: fits, canvas %.0fx%.0f at %.3f (%s), caption %.0f px (%.0f device px),"
           " status line %r on screen" % (ENGINE, page, device, width, height, g["dpr"], g["canvas"][2] - g["canvas"][0],
                                          g["canvas"][3] - g["canvas"][1], scale, g["rendering"], g["font"],
                                          g["font"] * g["dpr"], after["status_text"]))
 
 
+def fractional_scale_possible(device):
+    scale = DEVICES[device][2]
+    if ENGINE == "webkit" and scale != int(scale):
+        skip("WebKitGTK's device scale is GTK's whole GDK_SCALE: no %s" % scale)
+
+
 def fit(web, device):
+    if device in DEVICES:
+        fractional_scale_possible(device)
     server = Server(web)
     try:
         if device == "resize":
             # A window resized while the page runs: re-fitted each time.
             browser = start(ENGINE, device=DEVICES["laptop"])
             running_page(browser, server, "treeview_gl")
-            for size in ((1920, 1080, 1, False), (700, 450, 1, False), (1100, 760, 1, False)):
+            # The last: the same size at device scale 1.25 (a move to another screen, browser zoom).
+            sizes = [(1920, 1080, 1, False), (700, 450, 1, False), (1100, 760, 1, False), (1100, 760, 1.25, False)]
+            if ENGINE == "webkit":
+                sizes.pop()  # its device scale is GTK's, fixed at the start
+            elif ENGINE == "chromium":
+                # Headless chromium's emulated scale change fires neither resize nor a media query
+                # change (a real screen change does): checked in Firefox.
+                print("chromium: a change of device scale alone is not checked (its emulation fires no event)")
+                sizes.pop()
+            for size in sizes:
                 browser.device(*size)
-                browser.wait_for("innerWidth === %d && innerHeight === %d" % size[0:2], 60, "the new size")
+                browser.wait_for("innerWidth === %d && innerHeight === %d && devicePixelRatio === %s"
+                                 % (size[0], size[1], size[2]), 60, "the new size")
                 columns, rows = 1200, 700
                 area = size[1] - browser.evaluate("document.getElementById('caption').getBoundingClientRect().bottom")
-                want = columns * min(1.0, size[0] / columns, area / rows)
-                browser.wait_for("Math.abs(document.getElementById('canvas').getBoundingClientRect().width - %f) < 0.75"
-                                 % want, 60, "the canvas to be re-fitted to %dx%d" % size[0:2])
+                want = columns * shown_scale(size[0], area, columns, rows, size[2])
+                browser.wait_for("""(() => {
+                    const c = document.getElementById('canvas').getBoundingClientRect();
+                    const s = document.getElementById('stage').getBoundingClientRect();
+                    return Math.abs(c.width - %f) < 0.75 && Math.abs(c.top - s.top - (s.bottom - c.bottom)) <= 1 &&
+                           Math.abs(c.left - s.left - (s.right - c.right)) <= 1; })()""" % want, 60,
+                                 "the canvas to be re-fitted to %dx%d and centred" % size[0:2])
                 scale = check_fit(browser.evaluate(GEOMETRY), "%s resized to %dx%d" % (ENGINE, size[0], size[1]), size)
-                print("%s: resized to %dx%d while running: re-fitted at %.3f" % (ENGINE, size[0], size[1], scale))
+                print("%s: resized to %dx%d at scale %s while running: re-fitted at %.3f"
+                      % (ENGINE, size[0], size[1], size[2], scale))
             browser.close()
             return
         if device not in DEVICES:
@@ -464,6 +603,43 @@ def fit(web, device):
             browser.close()
     finally:
         server.close()
+
+
+def crisp(web, snapshot, device):
+    """The held gdi frame (a dozen colours) on a screen of fractional device scale: a canvas pixel
+    on whole device pixels shows no colour of its own; smoothing shows thousands."""
+    if device not in DEVICES:
+        fail("unknown device %r" % device)
+    fractional_scale_possible(device)
+    server = Server(web)
+    browser = start(ENGINE, device=DEVICES[device])
+    try:
+        browser.open(server.url("treeview_gdi.html?hold=50"))
+        browser.wait_for("window.treeviewHeld === 50", HOLD_SECONDS, "frame 50 to be held")
+        g = browser.evaluate(GEOMETRY)
+        shot = browser.screenshot()
+    finally:
+        browser.close()
+        server.close()
+    path = tempfile.NamedTemporaryFile(suffix=".png", delete=False).name
+    with open(path, "wb") as f:
+        f.write(shot)
+    rgb, width, height = png_rgb(path)
+    os.unlink(path)
+    ratio = g["dpr"]
+    if abs(width - g["inner"][0] * ratio) >= 1 or abs(height - g["inner"][1] * ratio) >= 1:
+        fail("the screenshot is %dx%d, not the %sx%s CSS px viewport in device pixels" % (width, height, *g["inner"]))
+    left, top, right, bottom = (round(v * ratio) for v in g["canvas"])
+    right, bottom = min(right, width), min(bottom, height)
+    colours = set()
+    for y in range(top, bottom):
+        row = rgb[(y * width + left) * 3:(y * width + right) * 3]
+        colours.update(row[i:i + 3] for i in range(0, len(row), 3))
+    print("%s %s: the held gdi frame 50 shown %dx%d device px (%.4g CSS px a canvas pixel, %s): %d colours"
+          % (ENGINE, device, right - left, bottom - top, (g["canvas"][2] - g["canvas"][0]) / 1200, g["rendering"],
+             len(colours)))
+    if len(colours) > 24:
+        fail("%d colours in the canvas's device pixels: it is smoothed" % len(colours))
 
 
 def canvas_middle(browser):
@@ -516,27 +692,50 @@ def tap(web, snapshot):
         server.close()
 
 
-# case: (page, files the server has not, browser switches, what the page must say first)
+# case: (page, how the server serves, browser switches, what the page must say first)
 CANNOT_RUN = {
-    "file": ("treeview_gl", (), {}, "treeview_gl: cannot start from a file: the page must be served over HTTP."),
-    "no-wasm-file": ("treeview_gl", ("treeview_gl.wasm",), {},
+    "file": ("treeview_gl", {}, {}, "treeview_gl: cannot start from a file: the page must be served over HTTP."),
+    "no-wasm-file": ("treeview_gl", {"hidden": ("treeview_gl.wasm",)}, {},
                      "treeview_gl: cannot start: treeview_gl.wasm could not be loaded (HTTP 404"),
-    "no-js-file": ("treeview_gdi", ("treeview_gdi.js",), {},
+    "no-js-file": ("treeview_gdi", {"hidden": ("treeview_gdi.js",)}, {},
                    "treeview_gdi: cannot start: treeview_gdi.js could not be loaded (HTTP 404"),
-    "no-webassembly": ("treeview_gdi", (), {"no_wasm": True},
+    "js-as-text": ("treeview_gdi", {"plain_js": True}, {},
+                   "treeview_gdi: cannot start: treeview_gdi.js was served as text/plain, not as JavaScript"),
+    # A .js beside a .wasm of another build (an old one cached, an upload half done).
+    "mismatch": ("treeview_gl", {"other_build": "treeview_gl.wasm"}, {},
+                 "treeview_gl: cannot start: treeview_gl.js and treeview_gl.wasm are from different builds ("),
+    "no-webassembly": ("treeview_gdi", {}, {"no_wasm": True},
                        "treeview_gdi: cannot start: this browser has no WebAssembly"),
     # The program stopping by itself: emscripten's abort (a failed check, no memory) ...
-    "abort": ("treeview_gl", (), {}, "treeview_gl stopped: "),
+    "abort": ("treeview_gl", {}, {}, "treeview_gl stopped: "),
     # ... and an error thrown out of the program (a trap, a failing browser call).
-    "throw": ("treeview_gdi", (), {}, "treeview_gdi stopped: Error: the clock is gone"),
+    "throw": ("treeview_gdi", {}, {}, "treeview_gdi stopped: Error: the clock is gone"),
 }
+
+
+def other_build_folder(web, wasm):
+    """A copy of the pages' files whose .wasm says it is of another build (its version section
+    changed), as a .wasm built anew beside a .js that stayed."""
+    folder = tempfile.mkdtemp(prefix="treeview-other-build-")
+    for name in os.listdir(web):
+        if name.endswith((".html", ".js", ".wasm")):
+            shutil.copy(os.path.join(web, name), folder)
+    with open(os.path.join(folder, wasm), "rb") as f:
+        data = f.read()
+    at = data.rindex(b"treeview.build") + len(b"treeview.build")
+    version = data[at:at + 16]
+    other = bytes(b"0123456789abcdef"[(b"0123456789abcdef".index(c) + 1) % 16] for c in version)
+    with open(os.path.join(folder, wasm), "wb") as f:
+        f.write(data[:at] + other + data[at + 16:])
+    return folder
 
 
 def cannot_run(web, case):
     if case not in CANNOT_RUN:
         fail("unknown case %r" % case)
-    page, hidden, switches, want = CANNOT_RUN[case]
-    server = Server(web, hidden=hidden)
+    page, serving, switches, want = CANNOT_RUN[case]
+    folder = other_build_folder(web, serving["other_build"]) if "other_build" in serving else web
+    server = Server(folder, hidden=serving.get("hidden", ()), plain_js=serving.get("plain_js", False))
     browser = start(ENGINE, device=DEVICES["laptop"], **switches)
     try:
         url = "file://" + os.path.abspath(os.path.join(web, page + ".html")) if case == "file" else \
@@ -572,14 +771,40 @@ def cannot_run(web, case):
     finally:
         browser.close()
         server.close()
+        if folder != web:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+SITE = ["index.html", "treeview_gdi.html", "treeview_gdi.js", "treeview_gdi.wasm", "treeview_gdi_1200.webp",
+        "treeview_gdi_640.webp", "treeview_gl.html", "treeview_gl.js", "treeview_gl.wasm", "treeview_gl_1200.webp",
+        "treeview_gl_640.webp"]
+
+
+def installed_site(web):
+    """What `cmake --install` puts into a fresh folder: exactly the site's files."""
+    cmake = os.environ.get("TREEVIEW_CMAKE") or shutil.which("cmake")
+    if not cmake:
+        skip("no cmake to install the site with")
+    root = tempfile.mkdtemp(prefix="treeview-site-")
+    folder = os.path.join(root, "some", "path", "treeview")
+    done = subprocess.run([cmake, "--install", web, "--prefix", folder], capture_output=True, text=True)
+    if done.returncode != 0:
+        fail("cmake --install %s: %s" % (web, done.stdout + done.stderr))
+    files = sorted(os.path.relpath(os.path.join(d, f), folder) for d, _, names in os.walk(folder) for f in names)
+    if files != SITE:
+        fail("cmake --install put %s, not exactly the site %s" % (files, SITE))
+    for page in ("index.html", "treeview_gl.html", "treeview_gdi.html"):
+        with open(os.path.join(folder, page), "rb") as f:
+            head = f.read(1024)
+        if b'<meta charset="utf-8">' not in head:
+            fail("%s: no <meta charset> in its first 1,024 bytes" % page)
+    return root, folder
 
 
 def site(web):
-    """The build folder as a site under a deep path: its index shows both pictures and links to
-    the pages, which run there; nothing is asked for outside the folder."""
-    root = tempfile.mkdtemp(prefix="treeview-site-")
-    os.makedirs(os.path.join(root, "some", "path"))
-    os.symlink(os.path.abspath(web), os.path.join(root, "some", "path", "treeview"))
+    """The installed site under a deep path: its index shows both pictures and links to the
+    pages, which run there with versioned files; nothing is asked for outside the folder."""
+    root, _ = installed_site(web)
     server = Server(root)
     browser = start(ENGINE, device=DEVICES["laptop"])
     folder = "/some/path/treeview/"
@@ -587,7 +812,7 @@ def site(web):
         browser.open(server.url(folder.lstrip("/")))
         browser.wait_for("Array.from(document.images).every(i => i.complete)", 60, "the pictures")
         index = browser.evaluate("""(() => ({
-            pictures: Array.from(document.images).map(i => [i.getAttribute('src'), i.naturalWidth]),
+            pictures: Array.from(document.images).map(i => [i.getAttribute('src'), i.naturalWidth, i.currentSrc]),
             links: Array.from(document.links).map(a => a.getAttribute('href')),
             text: document.body.innerText}))()""")
         pictures = [p for p in index["pictures"] if p[1] > 0]
@@ -597,6 +822,7 @@ def site(web):
         for target in [p[0] for p in index["pictures"]] + index["links"]:
             if target.startswith("/") or "://" in target or target.startswith(".."):
                 fail("index: %r is not a link inside the folder" % target)
+        descriptions = {}
         for page in pages:
             browser.evaluate("(() => { document.querySelector('a[href=\"%s\"]').click(); return true; })()" % page)
             browser.wait_for("location.pathname === '%s%s'" % (folder, page), 60, "the link to " + page)
@@ -606,12 +832,22 @@ def site(web):
                                        ".filter(n => !n.startsWith(location.origin + '%s'))" % folder)
             if foreign:
                 fail("%s asked for %s, outside its folder" % (page, foreign))
+            descriptions[page] = browser.evaluate(
+                "(document.querySelector('meta[name=description]') || {content: ''}).content")
+            if len(descriptions[page]) < 50:
+                fail("%s: its description is %r" % (page, descriptions[page]))
             browser.open(server.url(folder.lstrip("/")))
         outside = [r for r in server.requests if not r.startswith(folder)]
         if outside:
             fail("requests outside the folder: %s" % outside)
-        print("%s: index at %s shows %d pictures, links %s run; all %d requests inside the folder"
-              % (ENGINE, folder, len(pictures), pages, len(server.requests)))
+        program_files = [r for r in server.requests if re.search(r"\.(js|wasm)(\?|$)", r)]
+        unversioned = [r for r in program_files if not re.search(r"\?v=[0-9a-f]{16}$", r)]
+        if len(program_files) < 4 or unversioned:
+            fail("the pages' .js and .wasm asked for as %s: each wants a content version" % program_files)
+        print("%s: the installed site (%d files) at %s shows %d pictures (%s), links %s run; all %d requests inside"
+              " the folder, the programs' versioned (%s)" % (ENGINE, len(SITE), folder, len(pictures),
+                                                            [p[2].rsplit("/", 1)[-1] for p in pictures], pages,
+                                                            len(server.requests), ", ".join(program_files)))
     finally:
         browser.close()
         server.close()
@@ -628,7 +864,7 @@ def main():
     for page in ("treeview_gl", "treeview_gdi"):
         if not os.path.exists(os.path.join(web, page + ".html")):
             skip("%s.html is not built in %s" % (page, web))
-    if test in ("gdi-frame", "gl-frame") and not os.access(snapshot, os.X_OK):
+    if test in ("gdi-frame", "gl-frame", "context-lost") and not os.access(snapshot, os.X_OK):
         skip("no native treeview_snapshot at %s (build the release preset first)" % snapshot)
     # WebKitGTK's web process has died of a corrupted heap now and then (glibc's malloc checks:
     # "malloc_consolidate(): unaligned fastbin chunk detected"), in any case: the case once more,
@@ -656,6 +892,10 @@ def run(web, snapshot, test):
         bad_start(web, snapshot)
     elif test == "fit":
         fit(web, sys.argv[4])
+    elif test == "crisp":
+        crisp(web, snapshot, sys.argv[4])
+    elif test == "context-lost":
+        context_lost(web, snapshot)
     elif test == "tap":
         tap(web, snapshot)
     elif test == "cannot-run":

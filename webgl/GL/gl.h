@@ -116,3 +116,7 @@ void glFinish();
 GLenum glGetError();
 const GLubyte* glGetString(GLenum name);
 }
+
+// The stand-in's own, for the host (not OpenGL): after a lost WebGL context has come back, makes
+// its program and buffers again and draws the last frame handed over once more.
+void webgl_redraw_restored();

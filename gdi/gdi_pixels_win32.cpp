@@ -1,4 +1,5 @@
-// gdi_pixels.cpp - a memory DC's bitmap as 0x00RRGGBB rows, through the real GDI.
+// gdi_pixels_win32.cpp - a memory DC's bitmap as 0x00RRGGBB rows, through the real GDI (Windows
+// only: elsewhere our GDI layer answers the same call from its own bitmaps).
 #include <vector>
 
 #include "winapi.h"
