@@ -6,10 +6,11 @@
 // as the compositor itself reports it:
 // - at open: 1200 x 700 and the size fixed (sway floats the window; KWin: not resizable, minimum
 //   1200 x 700, treeview_gdi not maximisable);
-// - a full screen the compositor forces: treeview_gdi goes back to 1200 x 700; treeview_gl either
-//   scales its whole picture over the output (its trunk 1.6 times as wide, at the bottom centre)
-//   or goes back to 1200 x 700 - never its picture in a corner; for treeview_gl Alt+Enter then
-//   leaves and enters full screen under the same rule;
+// - a full screen the compositor forces: treeview_gdi goes back to 1200 x 700 where it was;
+//   treeview_gl either scales its whole picture over the output with its aspect kept (its trunk
+//   120 * 1080 / 700 = 185 px wide, at the bottom centre; 192 px would be a picture stretched to the
+//   output's width) or goes back to 1200 x 700 where it was - never its picture in a corner; for
+//   treeview_gl Alt+Enter then leaves and enters full screen under the same rule;
 // - the ending key (a modifier first: a virtual keyboard appears on its first use, and a key
 //   sent before the client has bound it is lost) ends it with status 0.
 // sway is small and runs with every test run; KWin's and mutter's packages are large (about 300
@@ -60,6 +61,8 @@ struct WindowState {
     int maximizable;
     int min_width;
     int min_height;
+    int x = -1;  // the window's corner on the output (sway, KWin: its frame's; mutter: its picture's)
+    int y = -1;
 };
 
 // One running compositor.
@@ -86,6 +89,7 @@ struct Compositor {
     bool (*force_full_screen)(Desktop*, pid_t);
     bool (*screenshot)(Desktop*, Pixels*);               // the whole output
     void (*press)(Desktop*, const char* key, bool alt);  // a key by its X keysym name
+    bool (*tile)(Desktop*, pid_t) = nullptr;              // where the compositor tiles windows
 };
 
 std::string shell_word(const std::string& text) { return "'" + text + "'"; }
@@ -183,11 +187,12 @@ WindowState sway_state_of(Desktop* desktop, pid_t pid) {
     const std::string line = command_output(
         "swaymsg -s " + shell_word(desktop->ipc) +
         " -t get_tree | jq -r '.. | objects | select(.pid? == " + std::to_string(pid) +
-        ") | \"\\(.type) \\(.window_rect.width) \\(.window_rect.height) \\(.fullscreen_mode)\"'");
+        ") | \"\\(.type) \\(.window_rect.width) \\(.window_rect.height) \\(.fullscreen_mode) \\(.rect.x) "
+        "\\(.rect.y)\"'");
     WindowState state = {false, 0, 0, -1, -1, -1, -1, -1, -1};
     std::istringstream in(line);
     std::string type;
-    if (in >> type >> state.width >> state.height >> state.full_screen) {
+    if (in >> type >> state.width >> state.height >> state.full_screen >> state.x >> state.y) {
         state.found = true;
         state.floating = type == "floating_con";
     }
@@ -197,6 +202,12 @@ WindowState sway_state_of(Desktop* desktop, pid_t pid) {
 bool sway_force_full_screen(Desktop* desktop, pid_t pid) {
     return std::system(("swaymsg -s " + shell_word(desktop->ipc) + " '[pid=" + std::to_string(pid) +
                         "] fullscreen enable' >/dev/null")
+                           .c_str()) == 0;
+}
+
+bool sway_tile(Desktop* desktop, pid_t pid) {
+    return std::system(("swaymsg -s " + shell_word(desktop->ipc) + " '[pid=" + std::to_string(pid) +
+                        "] floating disable' >/dev/null")
                            .c_str()) == 0;
 }
 
@@ -307,13 +318,13 @@ WindowState kwin_state_of(Desktop* desktop, pid_t pid) {
         kwin_window_loop(pid,
                          "say([w.bufferGeometry.width, w.bufferGeometry.height, w.fullScreen ? 1 : 0, "
                          "w.resizeable ? 1 : 0, w.maximizable ? 1 : 0, w.minSize.width, "
-                         "w.minSize.height].join(' '));"));
+                         "w.minSize.height, w.frameGeometry.x, w.frameGeometry.y].join(' '));"));
     WindowState state = {false, 0, 0, -1, -1, -1, -1, -1, -1};
     if (lines.empty()) return state;
     std::istringstream in(lines[0]);
     state.found =
         static_cast<bool>(in >> state.width >> state.height >> state.full_screen >> state.resizable >>
-                          state.maximizable >> state.min_width >> state.min_height);
+                          state.maximizable >> state.min_width >> state.min_height >> state.x >> state.y);
     return state;
 }
 
@@ -401,6 +412,8 @@ WindowState mutter_state_of(Desktop* desktop, pid_t) {
     state.width = right - left + 1;
     state.height = bottom - top + 1;
     state.full_screen = state.width == screen.width && state.height == screen.height;
+    state.x = left;
+    state.y = top;
     return state;
 }
 
@@ -419,7 +432,8 @@ const Compositor SWAY = {.name = "sway",
                          .state_of = sway_state_of,
                          .force_full_screen = sway_force_full_screen,
                          .screenshot = sway_screenshot,
-                         .press = sway_press};
+                         .press = sway_press,
+                         .tile = sway_tile};
 const Compositor KWIN = {.name = "kwin",
                          .programs = {"kwin_wayland", "dbus-daemon", "gdbus"},
                          .large = true,
@@ -444,10 +458,11 @@ struct Viewer {
     uint32_t trunk;   // the base square's colour, 0xRRGGBB
     uint32_t background;
     bool full_screen_switch;
+    int trunk_width;  // at 1:1
 };
 
-const Viewer GL = {"treeview_gl", TREEVIEW_GL_PATH, "Escape", 0x900000, 0x606060, true};
-const Viewer GDI = {"treeview_gdi", TREEVIEW_GDI_PATH, "a", 0xDC2D00, 0xFFFFFF, false};
+const Viewer GL = {"treeview_gl", TREEVIEW_GL_PATH, "Escape", 0x900000, 0x606060, true, 120};
+const Viewer GDI = {"treeview_gdi", TREEVIEW_GDI_PATH, "a", 0xDC2D00, 0xFFFFFF, false, 100};
 
 struct Case {
     const Compositor* compositor;
@@ -476,10 +491,15 @@ void trunk_in_bottom_row(const Pixels& screen, uint32_t trunk, int* count, int* 
     *centre = *count > 0 ? static_cast<int>(sum / *count) : -1;
 }
 
+// The trunk's width at the bottom of the output, the picture scaled over it with its aspect kept.
+constexpr int FULL_SCREEN_TRUNK = 185;
+
 class Compositors : public ::testing::TestWithParam<Case> {
 protected:
     Desktop desktop = {};
     ChildProcess viewer = {};
+    int place_x = -1;  // where the compositor first showed the window at its own size
+    int place_y = -1;
     const Compositor& compositor() const { return *GetParam().compositor; }
     const Viewer& shown() const { return *GetParam().viewer; }
 
@@ -506,6 +526,19 @@ protected:
             state = compositor().state_of(&desktop, viewer.pid);
         }
         ASSERT_TRUE(state.found) << compositor().name << " shows no window of " << shown().name;
+        for (const double end = monotonic_seconds() + 30.0; !window_size_holds(state) && monotonic_seconds() < end;
+             pause_for(0.1)) {
+            state = compositor().state_of(&desktop, viewer.pid);
+        }
+        pause_for(0.5);  // placed, and drawn
+        state = compositor().state_of(&desktop, viewer.pid);
+        if (window_size_holds(state)) {
+            place_x = state.x;
+            place_y = state.y;
+        }
+    }
+    bool at_place(const WindowState& state) const {
+        return place_x == -1 || state.x == -1 || (std::abs(state.x - place_x) <= 2 && std::abs(state.y - place_y) <= 2);
     }
     void TearDown() override {
         child_kill(&viewer);
@@ -520,7 +553,7 @@ protected:
     // the viewer may take a while to get there on a busy machine.
     bool window_size_holds(const WindowState& state) const {
         return state.found && state.width == 1200 && state.height == 700 && state.full_screen != 1 &&
-               state.floating != 0 && state.resizable != 1 &&
+               state.floating != 0 && state.resizable != 1 && at_place(state) &&
                (state.min_width == -1 || (state.min_width == 1200 && state.min_height == 700)) &&
                (state.maximizable != 1 || shown().full_screen_switch);
     }
@@ -534,7 +567,7 @@ protected:
         int count = 0;
         int centre = 0;
         trunk_in_bottom_row(screen, shown().trunk, &count, &centre);
-        return count >= 180 && count <= 205 && std::abs(centre - OUTPUT_WIDTH / 2) <= 8;
+        return std::abs(count - FULL_SCREEN_TRUNK) <= 3 && std::abs(centre - OUTPUT_WIDTH / 2) <= 8;
     }
     void wait_for_full_screen_rule() {
         for (const double end = monotonic_seconds() + 30.0;
@@ -573,10 +606,13 @@ protected:
         if (state.maximizable != -1 && !shown().full_screen_switch) {
             EXPECT_EQ(state.maximizable, 0) << "a maximise action " << when;
         }
+        EXPECT_TRUE(at_place(state)) << "at " << state.x << "," << state.y << ", not where it was at open ("
+                                     << place_x << "," << place_y << ") " << when;
     }
 
-    // Full screen only as the whole picture scaled over the output (the trunk, 120 px wide in the
-    // window, 192 px at the bottom centre of a 1920 px output), else the window's own size.
+    // Full screen only as the whole picture scaled over the output with its aspect kept (the trunk,
+    // 120 px wide in the window, 185 px at the bottom centre of a 1920 x 1080 output), else the
+    // window's own size where it was.
     void expect_full_screen_rule(const char* when) {
         const WindowState state = compositor().state_of(&desktop, viewer.pid);
         ASSERT_TRUE(state.found) << when;
@@ -591,8 +627,8 @@ protected:
         int count = 0;
         int centre = 0;
         trunk_in_bottom_row(screen, shown().trunk, &count, &centre);
-        EXPECT_GE(count, 180) << "the picture is not scaled over the output " << when;
-        EXPECT_LE(count, 205) << when;
+        EXPECT_NEAR(count, FULL_SCREEN_TRUNK, 3)
+            << "the picture is not scaled over the output with its aspect kept " << when;
         EXPECT_NEAR(centre, OUTPUT_WIDTH / 2, 8) << "the picture is not centred " << when;
     }
 
@@ -633,6 +669,46 @@ TEST_P(Compositors, ForcedFullScreenKeepsTheRuleThenItsKeyEndsIt) {
         wait_for_full_screen_rule();
         expect_full_screen_rule("after Alt+Enter twice");
     }
+    expect_ends_on_its_key();
+}
+
+// Tiled beside another client (sway `floating disable`, a terminal opened after it): the window
+// takes the tile's size and shows the whole picture scaled into it, its aspect kept (the trunk,
+// 120 px wide in treeview_gl's picture and 100 in treeview_gdi's, scaled as the tile's width or
+// height allows), not the 1200 x 700 surface cropped.
+TEST_P(Compositors, TiledBesideAnotherClientShowsTheWholePicture) {
+    if (compositor().tile == nullptr) GTEST_SKIP() << compositor().name << " tiles no window here";
+    if (!program_on_path("weston-terminal")) GTEST_SKIP() << "weston-terminal is not installed";
+    ASSERT_TRUE(compositor().tile(&desktop, viewer.pid));
+    ChildProcess other = {};
+    ASSERT_TRUE(child_start(&other, "weston-terminal",
+                            {"DISPLAY", "XDG_RUNTIME_DIR=" + desktop.runtime, "WAYLAND_DISPLAY=" + desktop.socket}));
+    WindowState state = {};
+    int run = 0;
+    int want = 0;
+    const auto tiled_and_whole = [&] {
+        state = compositor().state_of(&desktop, viewer.pid);
+        Pixels screen = {};
+        if (!state.found || state.width >= 1200 || !compositor().screenshot(&desktop, &screen)) return false;
+        const double scale = std::min(state.width / 1200.0, state.height / 700.0);
+        want = static_cast<int>(shown().trunk_width * scale + 0.5);
+        run = 0;  // the longest run of the trunk's colour in any row
+        for (int y = 0; y < screen.height; y++) {
+            int here = 0;
+            for (int x = 0; x < screen.width; x++) {
+                here = screen.at(x, y) == shown().trunk ? here + 1 : 0;
+                run = std::max(run, here);
+            }
+        }
+        return std::abs(run - want) <= 2;
+    };
+    bool held = false;
+    for (const double end = monotonic_seconds() + 30.0; !held && monotonic_seconds() < end; pause_for(0.2))
+        held = tiled_and_whole();
+    child_kill(&other);
+    EXPECT_LT(state.width, 1200) << "not tiled beside the other client";
+    EXPECT_TRUE(held) << "the trunk " << run << " px wide, not " << want << " (the picture scaled into the "
+                      << state.width << " x " << state.height << " tile)";
     expect_ends_on_its_key();
 }
 

@@ -165,18 +165,15 @@ TEST_P(Desktop, ManagerRequestsKeepTheSizeAndThePictureMoving) {
     wait_for_the_manager();
     expect_pinned_and_moving("after a full-screen request", true);
     wmctrl("-b remove,fullscreen");
-    pause_for(1.5);
+    wait_for_the_manager();
+    expect_pinned_and_moving("after the full-screen request's undo");
     wmctrl("-b add,maximized_vert,maximized_horz");
     wait_for_the_manager();
     expect_pinned_and_moving("after a maximise request", true);
+    // The maximise's undo ends treeview_gl's full screen too.
     wmctrl("-b remove,maximized_vert,maximized_horz");
-    if (gl() && client_width() != 1200) {
-        send_key(session.display, window, XK_Return, {XK_Alt_L});  // the switch back
-        for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end && !pinned();
-             pause_for(0.05)) {
-        }
-    }
     wait_for_the_manager();
+    expect_pinned_and_moving("after the maximise's undo");
 
     // Minimised and back: still drawing.
     ASSERT_EQ(

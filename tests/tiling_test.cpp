@@ -1,15 +1,22 @@
-// Both viewers under the sizes tiling and other managers impose (i3, herbstluftwm, xmonad, fluxbox,
-// icewm, openbox on a 1920 x 1080 Xvfb), and treeview_gl's full screen on a display without a 1200 x 700
-// mode (Xvfb, Xorg's dummy driver) and with one (the dummy driver given its modeline): a table of
-// desktop x viewer x request x server. Each row checks where the window is and its size, and that the
-// whole picture is where the rule puts it: centred, 1:1 where it fits, scaled down (or, full screen, up) with
-// its aspect kept, the rest of the window one plain colour, nothing stale. The picture's reference is the
-// viewer's own 1200 x 700 window before the request: the trunk square (the same in every frame: treeview_gl
-// 540..660 x 580..700, treeview_gdi 550..650 x 600..700) and the background beside it.
+// The desktops' table: both viewers under the window managers users run (i3, herbstluftwm, xmonad,
+// openbox, xfwm4 with its compositor on and off, fluxbox, icewm, and openbox killed with its check
+// window still named on the root) on a 1920 x 1080 Xvfb, and treeview_gl's full screen on a display
+// without a 1200 x 700 mode (Xvfb, Xorg's dummy driver) and with one (the dummy driver given its
+// modeline): rows desktop x viewer x action x server. The actions: full screen and its undo three
+// times, maximise and its undo, tiled alone, tiled beside another client, tiled then full screen then
+// undone then floating, sizes the manager forces, Alt+Enter twice. Each row checks the window's size
+// and place (within 2 pixels, the title bar on the screen), that the whole picture is where the rule
+// puts it: centred, 1:1 where it fits, scaled down (or, full screen, up) with its aspect kept, the rest
+// of the window one plain colour, nothing stale; and at its end that the ending key still ends the
+// viewer. The picture's reference is the viewer's own 1200 x 700 window before the action: the trunk
+// square (the same in every frame: treeview_gl 540..660 x 580..700, treeview_gdi 550..650 x 600..700)
+// and the background beside it. (The Wayland desktops' rows are in compositor_test.cpp and
+// kiosk_test.cpp.)
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
 
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -24,7 +31,15 @@
 
 namespace {
 
-enum class Request { FullScreenAndUndo, TileAlone, TileBeside, ASize, AltEnter };
+enum class Request {
+    FullScreenAndUndo,  // three times
+    MaximiseAndUndo,
+    TileAlone,
+    TileBeside,
+    TileFullScreenFloat,  // tiled, full screen, undone, floating again
+    ASize,
+    AltEnter,  // twice: full screen and back
+};
 // The X server: Xvfb (its one mode), or Xorg's dummy driver with or without a 1200 x 700 mode.
 enum class Server { Xvfb, XorgWindowMode, XorgNoWindowMode };
 
@@ -33,11 +48,15 @@ struct Row {
     const char* viewer;
     Request request;
     Server server = Server::Xvfb;
+    int width = 800;  // ASize: the size the manager is asked to force
+    int height = 600;
 };
 
 const char* request_name(Request request) {
     switch (request) {
         case Request::FullScreenAndUndo: return "full_screen_and_undo";
+        case Request::MaximiseAndUndo: return "maximise_and_undo";
+        case Request::TileFullScreenFloat: return "tile_full_screen_float";
         case Request::TileAlone: return "tile_alone";
         case Request::TileBeside: return "tile_beside";
         case Request::ASize: return "a_size";
@@ -53,26 +72,57 @@ const Row ROWS[] = {
     {"i3", "treeview_gdi", Request::TileAlone},
     {"i3", "treeview_gl", Request::TileBeside},
     {"i3", "treeview_gdi", Request::TileBeside},
+    {"i3", "treeview_gl", Request::TileFullScreenFloat},
+    {"i3", "treeview_gdi", Request::TileFullScreenFloat},
     {"i3", "treeview_gl", Request::ASize},
     {"i3", "treeview_gdi", Request::ASize},
+    {"i3", "treeview_gl", Request::ASize, Server::Xvfb, 960, 1080},
+    {"i3", "treeview_gdi", Request::ASize, Server::Xvfb, 1600, 900},
+    {"herbstluftwm", "treeview_gl", Request::FullScreenAndUndo},
     {"herbstluftwm", "treeview_gl", Request::TileAlone},
     {"herbstluftwm", "treeview_gdi", Request::TileAlone},
     {"herbstluftwm", "treeview_gl", Request::TileBeside},
     {"herbstluftwm", "treeview_gdi", Request::TileBeside},
+    {"herbstluftwm", "treeview_gl", Request::TileFullScreenFloat},
+    {"herbstluftwm", "treeview_gdi", Request::TileFullScreenFloat},
     {"xmonad", "treeview_gl", Request::TileAlone},
     {"xmonad", "treeview_gdi", Request::TileAlone},
     {"xmonad", "treeview_gl", Request::TileBeside},
     {"xmonad", "treeview_gdi", Request::TileBeside},
     {"openbox", "treeview_gl", Request::FullScreenAndUndo},  // it keeps the fixed size, in the corner
     {"openbox", "treeview_gdi", Request::FullScreenAndUndo},
+    {"openbox", "treeview_gl", Request::MaximiseAndUndo},
+    {"openbox", "treeview_gdi", Request::MaximiseAndUndo},
+    {"openbox", "treeview_gdi", Request::ASize},
+    {"openbox", "treeview_gl", Request::AltEnter},
+    {"xfwm4", "treeview_gl", Request::FullScreenAndUndo},
+    {"xfwm4", "treeview_gdi", Request::FullScreenAndUndo},
+    {"xfwm4", "treeview_gl", Request::MaximiseAndUndo},
+    {"xfwm4", "treeview_gdi", Request::MaximiseAndUndo},
+    {"xfwm4", "treeview_gl", Request::ASize},
+    {"xfwm4", "treeview_gdi", Request::ASize, Server::Xvfb, 1600, 900},
+    {"xfwm4", "treeview_gl", Request::AltEnter},
+    {"xfwm4_without_compositor", "treeview_gl", Request::FullScreenAndUndo},
+    {"xfwm4_without_compositor", "treeview_gdi", Request::FullScreenAndUndo},
+    {"xfwm4_without_compositor", "treeview_gl", Request::MaximiseAndUndo},
+    {"xfwm4_without_compositor", "treeview_gl", Request::AltEnter},
     {"fluxbox", "treeview_gl", Request::FullScreenAndUndo},
     {"fluxbox", "treeview_gdi", Request::FullScreenAndUndo},
+    {"fluxbox", "treeview_gl", Request::MaximiseAndUndo},
+    {"fluxbox", "treeview_gdi", Request::MaximiseAndUndo},
     {"fluxbox", "treeview_gl", Request::ASize},
     {"fluxbox", "treeview_gdi", Request::ASize},
+    {"fluxbox", "treeview_gl", Request::ASize, Server::Xvfb, 960, 1080},
+    {"fluxbox", "treeview_gl", Request::AltEnter},
     {"icewm", "treeview_gl", Request::FullScreenAndUndo},
     {"icewm", "treeview_gdi", Request::FullScreenAndUndo},
+    {"icewm", "treeview_gl", Request::MaximiseAndUndo},
+    {"icewm", "treeview_gdi", Request::MaximiseAndUndo},
     {"icewm", "treeview_gl", Request::ASize},
     {"icewm", "treeview_gdi", Request::ASize},
+    {"icewm", "treeview_gdi", Request::ASize, Server::Xvfb, 1600, 900},
+    {"icewm", "treeview_gl", Request::AltEnter},
+    {"dead_openbox", "treeview_gl", Request::AltEnter},
     {"none", "treeview_gl", Request::AltEnter},
     {"i3", "treeview_gl", Request::AltEnter},
     {"none", "treeview_gl", Request::AltEnter, Server::XorgWindowMode},
@@ -90,8 +140,15 @@ const char* server_suffix(Server server) {
     return "";
 }
 
+// A forced size other than the first one is named.
+std::string size_suffix(const Row& row) {
+    if (row.request != Request::ASize || (row.width == 800 && row.height == 600)) return "";
+    return "_" + std::to_string(row.width) + "x" + std::to_string(row.height);
+}
+
 void PrintTo(const Row& row, std::ostream* out) {
-    *out << row.desktop << "/" << row.viewer << "/" << request_name(row.request) << server_suffix(row.server);
+    *out << row.desktop << "/" << row.viewer << "/" << request_name(row.request) << size_suffix(row)
+         << server_suffix(row.server);
 }
 
 struct Rect {
@@ -154,13 +211,18 @@ protected:
             i3_config = path;
             std::ofstream(i3_config) << "# i3 config file (v4)\nfont pango:monospace 8\n";
             command = {"i3", "-c", i3_config};
-        } else if (desktop == "openbox") {
+        } else if (desktop == "openbox" || desktop == "dead_openbox") {
             command = {"openbox", "--sm-disable"};
+        } else if (desktop == "xfwm4" || desktop == "xfwm4_without_compositor") {
+            command = {"dbus-launch", "--exit-with-session", "xfwm4",
+                       desktop == "xfwm4" ? "--compositor=on" : "--compositor=off", "--sm-client-disable"};
         } else if (desktop != "none") {
             command = {desktop};
         }
-        for (const std::string& program : {command.empty() ? std::string("xdotool") : command[0],
-                                           std::string("wmctrl"), std::string("xmessage")}) {
+        const std::string manager_program =
+            command.empty() ? std::string("xdotool") : command[0] == "dbus-launch" ? command[2] : command[0];
+        for (const std::string& program : {manager_program, std::string("dbus-launch"), std::string("wmctrl"),
+                                           std::string("xmessage")}) {
             if (!program_on_path(program)) GTEST_SKIP() << program << " is not installed";
         }
         if (GetParam().server == Server::Xvfb) {
@@ -181,6 +243,15 @@ protected:
             ASSERT_TRUE(desktop == "xmonad" ? wait_for([&] { return root_redirected(); }, 20.0)
                                             : manager_ready(session.display, 20.0))
                 << desktop << " did not start: " << child_report(&manager);
+        }
+        if (desktop == "dead_openbox") {
+            // The manager dies; its check window goes with it, still named on the root, while
+            // another client of the session (this test) keeps the server.
+            child_kill(&manager);
+            ASSERT_EQ(long_property(session.display, DefaultRootWindow(session.display),
+                                    "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+                          .size(),
+                      1u);
         }
         const std::string path = gl() ? TREEVIEW_GL_PATH : TREEVIEW_GDI_PATH;
         ASSERT_TRUE(child_start(&viewer, path,
@@ -391,6 +462,23 @@ protected:
         if (manager_is("herbstluftwm")) shell("herbstclient attr clients." + id() + ".floating true");
     }
     void alt_enter() { send_key(session.display, window, XK_Return, {XK_Alt_L}); }
+    void full_screen_request(bool on) {
+        if (manager_is("i3")) {
+            shell("i3-msg '[id=" + id() + "] fullscreen " + (on ? "enable" : "disable") + "'");
+        } else {
+            shell("wmctrl -i -r " + id() + (on ? " -b add,fullscreen" : " -b remove,fullscreen"));
+        }
+    }
+    // A request the maximise box stands for: treeview_gl's full screen, the whole output at its
+    // mode, the picture scaled up to fit; treeview_gdi has none and stays as it was.
+    void expect_full_screen_or_in_place(const char* after) {
+        if (!gl()) {
+            expect_back_in_place(after);
+            return;
+        }
+        EXPECT_TRUE(wait_for([&] { return size_is(1920, 1080); }, 20.0)) << after << ": not full screen";
+        expect_picture_fitted(true, after);
+    }
 };
 
 TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
@@ -418,23 +506,24 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
                 20.0))
                 << "the window did not move";
             pause_for(0.5);
-            if (manager_is("i3")) {
-                shell("i3-msg '[id=" + id() + "] fullscreen enable'");
-            } else {
-                shell("wmctrl -i -r " + id() + " -b add,fullscreen");
+            for (int cycle = 1; cycle <= 3; cycle++) {
+                const std::string after = " (cycle " + std::to_string(cycle) + ")";
+                full_screen_request(true);
+                expect_full_screen_or_in_place(("after the full-screen request" + after).c_str());
+                full_screen_request(false);
+                expect_back_in_place(("after its undo" + after).c_str());
             }
-            if (gl()) {
-                // The host's own switch: the whole output at its mode, the picture scaled up to fit.
-                EXPECT_TRUE(wait_for([&] { return size_is(1920, 1080); }, 20.0)) << "not full screen";
-                expect_picture_fitted(true, "full screen");
+            break;
+        case Request::MaximiseAndUndo:
+            shell("wmctrl -i -r " + id() + " -b add,maximized_vert,maximized_horz");
+            if (manager_is("openbox") || manager_is("xfwm4") || manager_is("xfwm4_without_compositor")) {
+                // They offer no maximise to a window of a fixed size: no state, nothing changes.
+                pause_for(1.0);
+                expect_back_in_place("after the maximise the manager refused");
             } else {
-                expect_back_in_place("after the full-screen request");
+                expect_full_screen_or_in_place("after the maximise");
             }
-            if (manager_is("i3")) {
-                shell("i3-msg '[id=" + id() + "] fullscreen disable'");
-            } else {
-                shell("wmctrl -i -r " + id() + " -b remove,fullscreen");
-            }
+            shell("wmctrl -i -r " + id() + " -b remove,maximized_vert,maximized_horz");
             expect_back_in_place("after its undo");
             break;
         case Request::TileAlone:
@@ -451,11 +540,28 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
                 child_start(&other, "xmessage", {"DISPLAY=" + session.display_name}, {"another window"}));
             expect_tiled("tiled beside another window", smaller);
             break;
+        case Request::TileFullScreenFloat:
+            tile();
+            expect_tiled("tiled alone", larger);
+            full_screen_request(true);
+            if (gl()) {
+                EXPECT_TRUE(wait_for([&] { return size_is(1920, 1080); }, 20.0)) << "not full screen";
+                expect_picture_fitted(true, "full screen from the tile");
+            } else {
+                expect_tiled("full screen from the tile", larger);
+            }
+            full_screen_request(false);
+            expect_tiled("tiled again after the full screen's undo", larger);
+            untile();
+            expect_back_in_place("floating again");
+            break;
         case Request::ASize:
             if (manager_is("i3")) {
-                shell("i3-msg '[id=" + id() + "] resize set 800 600'");
+                shell("i3-msg '[id=" + id() + "] resize set " + std::to_string(GetParam().width) + " " +
+                      std::to_string(GetParam().height) + "'");
             } else {
-                shell("wmctrl -i -r " + id() + " -e 0,-1,-1,800,600");
+                shell("wmctrl -i -r " + id() + " -e 0,-1,-1," + std::to_string(GetParam().width) + "," +
+                      std::to_string(GetParam().height));
             }
             expect_back_in_place("after a size request");
             break;
@@ -493,13 +599,19 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
             break;
         }
     }
-    EXPECT_EQ(child_wait(&viewer, 0.0), -1) << child_report(&viewer);
+    ASSERT_EQ(child_wait(&viewer, 0.0), -1) << child_report(&viewer);
+    // The ending key still ends it: Escape for treeview_gl, any key for treeview_gdi.
+    send_key(session.display, window, gl() ? XK_Escape : XK_space);
+    const int status = child_wait(&viewer, 20.0);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the ending key did not end it: " << child_report(&viewer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, Tiling, ::testing::ValuesIn(ROWS),
                          [](const ::testing::TestParamInfo<Row>& info) {
                              return std::string(info.param.desktop) + "_" + info.param.viewer + "_" +
-                                    request_name(info.param.request) + server_suffix(info.param.server);
+                                    request_name(info.param.request) + size_suffix(info.param) +
+                                    server_suffix(info.param.server);
                          });
 
 }  // namespace

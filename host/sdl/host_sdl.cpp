@@ -1,7 +1,6 @@
 // host_sdl.cpp - the host services over SDL2 (X11 or Wayland): start-up, the display, captions,
-// event dispatch, clock, pause and shutdown. The OpenGL mode is in host_sdl_gl.cpp, the GDI
-// mode's window thread in host_sdl_gdi.cpp, the keyboard in host_sdl_keys.cpp; the four share
-// host_sdl.h and nothing else includes it.
+// event dispatch, clock, pause and shutdown. The other files of host/sdl/ are named in host_sdl.h,
+// which they share and nothing else includes.
 //
 // Platform: Linux (and other SDL2 desktops) on X11, or Wayland where SDL offers it; the display is
 // chosen deliberately, never SDL's invisible offscreen driver. Depends on SDL2, Xlib (only to
@@ -105,8 +104,7 @@ static bool close_everything() {
     if (host.gdi_thread_running) {
         host_sdl_close_gdi_window();
     } else if (host.window != nullptr) {
-        if (host.fullscreen) SDL_SetWindowFullscreen(host.window, 0);
-        host.fullscreen = false;
+        host_sdl_end_full_screen();
         if (host.screensaver_was_enabled) SDL_EnableScreenSaver();
         if (gl_context_left) {
             // SDL makes the context no longer current and sends the window's end to the server.
@@ -121,7 +119,7 @@ static bool close_everything() {
     host_input_reset();
     stop_watching_wayland();
     if (host.video_up && !gl_context_left) SDL_Quit();
-    host.display_mode_changed.store(false);
+    host_sdl_note_display_mode(false);
     std::fflush(nullptr);
     return gl_context_left;
 }
@@ -536,6 +534,7 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
 // On the window's thread, once it exists: the manager's hints, the caption, the icon, the screen
 // saver off, then shown, raised and centred.
 void host_sdl_show_new_window() {
+    host_sdl_start_mode();
     host_sdl_offer_wm_actions(host.window, !(host.flags & HOST_NO_FULLSCREEN));
     host_sdl_apply_title();
     host_sdl_set_icon(host.window, host.gl_context != nullptr);
@@ -586,19 +585,13 @@ void host_set_title(const char* text) {
 void* host_window_handle() { return host.handle.load(); }
 
 static void handle_window_event(const SDL_WindowEvent& window) {
-    host_sdl_follow_full_screen();
+    host_sdl_mode_window_event(window);
     switch (window.event) {
         case SDL_WINDOWEVENT_CLOSE: host_input_close_request(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: host_input_push_event(HOST_EVENT_FOCUS_GAINED, 0, 0, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: host_input_push_event(HOST_EVENT_FOCUS_LOST, 0, 0, 0, 0); break;
         case SDL_WINDOWEVENT_ENTER: host_input_push_event(HOST_EVENT_POINTER_ENTER, 0, 0, 0, 0); break;
         case SDL_WINDOWEVENT_LEAVE: host_input_push_event(HOST_EVENT_POINTER_LEAVE, 0, 0, 0, 0); break;
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            // The maximise box means full screen; the window's size stays pinned.
-            if (!host_sdl_kiosk_imposed(KIOSK_MAXIMISED)) host_sdl_manager_maximised();
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: host_sdl_size_changed(window.data1, window.data2); break;
-        case SDL_WINDOWEVENT_MOVED: host_sdl_window_moved(); break;
         default: break;
     }
     if (host.gdi_thread_running) host_sdl_gdi_window_event(window);

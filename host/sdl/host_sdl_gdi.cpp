@@ -19,6 +19,7 @@
 
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -36,6 +37,33 @@
 #include "host_sdl.h"
 
 // ---- module state ------------------------------------------------------------------------------
+
+// The pictures handed from the blitting thread to the window thread, and the window thread itself.
+// Three whole pictures (0x00RRGGBB rows, width x height). The thread that blits (one at a time: the
+// GDI layer's drawing thread, or the viewer's) fills frames[writing] unlocked, then swaps it with
+// frames[waiting]; the window thread swaps frames[waiting] with frames[showing] and shows that one
+// unlocked. Neither waits for the other beyond a swap; a copy that comes while one is shown replaces
+// the one still waiting. host.lock guards what is not atomic.
+struct GdiState {
+    uint32_t* frames[3];
+    InkedColumns* frames_inked[3];  // per row of each picture: outside these columns it is white
+    int writing;                    // the blitting thread's own; changed only under the lock
+    int waiting;
+    int showing;
+    bool present_pending;  // frames[waiting] is newer than what the window shows
+    // A copy is being made into frames[writing]; the pictures are freed only when none is, and no
+    // copy starts once they are to be freed.
+    bool copying;
+    bool pictures_closing;
+    std::condition_variable copy_done;
+    pthread_t thread;
+    std::atomic<bool> gdi_quit;
+    std::atomic<uint64_t> frames_shown;
+    std::atomic<uint64_t> copies_taken;
+};
+// Never destroyed, as the host's state: the drawing thread may use it until the process ends.
+static GdiState& gdi = *new GdiState();
+
 
 struct Opening {
     std::mutex lock;
@@ -311,11 +339,11 @@ static void show_pending_copy() {
     const InkedColumns* inked = nullptr;
     {
         std::lock_guard<std::mutex> hold(host.lock);
-        if (!host.present_pending) return;
-        host.present_pending = false;
-        std::swap(host.waiting, host.showing);
-        picture = host.frames[host.showing];
-        inked = host.frames_inked[host.showing];
+        if (!gdi.present_pending) return;
+        gdi.present_pending = false;
+        std::swap(gdi.waiting, gdi.showing);
+        picture = gdi.frames[gdi.showing];
+        inked = gdi.frames_inked[gdi.showing];
     }
     SDL_Surface* surface = window_surface();
     if (surface == nullptr) return;
@@ -355,7 +383,7 @@ static void show_pending_copy() {
         changed.h -= changed.y;
         if (changed.w > 0 && changed.h > 0) SDL_UpdateWindowSurfaceRects(host.window, &changed, 1);
     }
-    host.frames_shown.fetch_add(1);
+    gdi.frames_shown.fetch_add(1);
 }
 
 static void* window_thread(void*) {
@@ -365,10 +393,10 @@ static void* window_thread(void*) {
         return nullptr;
     }
     finish_opening(true, "");
-    while (!host.gdi_quit.load()) {
+    while (!gdi.gdi_quit.load()) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) host_sdl_handle_event(event);
-        host_sdl_kiosk_pass();
+        host_sdl_wayland_pass();
         bool title_changed = false;
         {
             std::lock_guard<std::mutex> hold(host.lock);
@@ -381,12 +409,10 @@ static void* window_thread(void*) {
         wait_for_work();
     }
     connection = {nullptr, nullptr, -1};
-    if (host.fullscreen) SDL_SetWindowFullscreen(host.window, 0);
-    host.fullscreen = false;
+    host_sdl_end_full_screen();
     host_sdl_close_window();
     if (host.screensaver_was_enabled) SDL_EnableScreenSaver();
     host_sdl_stop_video();
-    host.display_mode_changed.store(false);
     if (host_sdl_signal_deferred()) host_sdl_end_by_deferred_signal();
     return nullptr;
 }
@@ -396,10 +422,10 @@ static void* window_thread(void*) {
 static void free_frames() {
     std::lock_guard<std::mutex> hold(host.lock);  // a copy that comes later sees them gone
     for (int i = 0; i < 3; i++) {
-        std::free(host.frames[i]);
-        std::free(host.frames_inked[i]);
-        host.frames[i] = nullptr;
-        host.frames_inked[i] = nullptr;
+        std::free(gdi.frames[i]);
+        std::free(gdi.frames_inked[i]);
+        gdi.frames[i] = nullptr;
+        gdi.frames_inked[i] = nullptr;
     }
     std::free(shown.inked);
     shown.inked = nullptr;
@@ -417,24 +443,24 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
     shown.inked = static_cast<InkedColumns*>(std::malloc(rows));
     shown.surface = nullptr;
     for (int i = 0; i < 3; i++) {
-        host.frames[i] = static_cast<uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
-        host.frames_inked[i] = static_cast<InkedColumns*>(std::malloc(rows));
-        if (host.frames[i] == nullptr || host.frames_inked[i] == nullptr || shown.inked == nullptr) {
+        gdi.frames[i] = static_cast<uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
+        gdi.frames_inked[i] = static_cast<InkedColumns*>(std::malloc(rows));
+        if (gdi.frames[i] == nullptr || gdi.frames_inked[i] == nullptr || shown.inked == nullptr) {
             std::snprintf(why, why_size, "no memory for the window's %d x %d pictures", host.width,
                           host.height);
             free_frames();
             return false;
         }
-        std::memset(host.frames[i], 0, bytes);  // black, as the host paints an empty window
-        std::fill_n(host.frames_inked[i], host.height, InkedColumns{0, host.width});
+        std::memset(gdi.frames[i], 0, bytes);  // black, as the host paints an empty window
+        std::fill_n(gdi.frames_inked[i], host.height, InkedColumns{0, host.width});
     }
-    host.writing = 0;
-    host.waiting = 1;
-    host.showing = 2;
-    host.present_pending = false;
-    host.copying = false;
-    host.pictures_closing = false;
-    host.gdi_quit.store(false);
+    gdi.writing = 0;
+    gdi.waiting = 1;
+    gdi.showing = 2;
+    gdi.present_pending = false;
+    gdi.copying = false;
+    gdi.pictures_closing = false;
+    gdi.gdi_quit.store(false);
     // Without it the window thread would notice copies, captions and the end only at its idle pass.
     if (wake_fd.load() < 0) wake_fd.store(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     if (wake_fd.load() < 0) {
@@ -443,7 +469,7 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
         return false;
     }
     host.gdi_thread_running.store(true);  // before the thread, which reads it as it handles events
-    const int refused = pthread_create(&host.gdi_thread, nullptr, window_thread, nullptr);
+    const int refused = pthread_create(&gdi.thread, nullptr, window_thread, nullptr);
     if (refused != 0) {
         host.gdi_thread_running.store(false);
         std::snprintf(why, why_size, "no thread for the window: %s", std::strerror(refused));
@@ -454,7 +480,7 @@ bool host_sdl_open_gdi_window(int width, int height, char* why, size_t why_size)
     opening.changed.wait(hold, [] { return opening.done; });
     if (!opening.opened) {
         hold.unlock();
-        pthread_join(host.gdi_thread, nullptr);
+        pthread_join(gdi.thread, nullptr);
         host.gdi_thread_running.store(false);
         free_frames();
         std::snprintf(why, why_size, "%s", opening.why);
@@ -468,12 +494,12 @@ void host_sdl_close_gdi_window() {
         // The GDI layer's drawing thread may be copying a frame in right now: that copy is
         // finished, any later one dropped.
         std::unique_lock<std::mutex> hold(host.lock);
-        host.pictures_closing = true;
-        host.copy_done.wait(hold, [] { return !host.copying; });
+        gdi.pictures_closing = true;
+        gdi.copy_done.wait(hold, [] { return !gdi.copying; });
     }
-    host.gdi_quit.store(true);
+    gdi.gdi_quit.store(true);
     host_sdl_wake_window_thread();
-    pthread_join(host.gdi_thread, nullptr);
+    pthread_join(gdi.thread, nullptr);
     host.gdi_thread_running.store(false);
     free_frames();
 }
@@ -508,16 +534,16 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
                    const InkedColumns* inked, int source_column) {
     // This thread's own until the swap below.
     std::unique_lock<std::mutex> hold(host.lock);
-    if (host.frames[0] == nullptr || host.pictures_closing) return;  // no window, or it is closing
-    host.copying = true;
-    uint32_t* picture = host.frames[host.writing];
-    InkedColumns* picture_inked = host.frames_inked[host.writing];
+    if (gdi.frames[0] == nullptr || gdi.pictures_closing) return;  // no window, or it is closing
+    gdi.copying = true;
+    uint32_t* picture = gdi.frames[gdi.writing];
+    InkedColumns* picture_inked = gdi.frames_inked[gdi.writing];
     const bool whole = x == 0 && y == 0 && width == host.width && height == host.height;
     if (!whole) {
         // A part of the window: the rest stays as the newest picture has it.
-        const int newest = host.present_pending ? host.waiting : host.showing;
-        std::memcpy(picture, host.frames[newest], static_cast<size_t>(host.width) * host.height * 4);
-        std::memcpy(picture_inked, host.frames_inked[newest],
+        const int newest = gdi.present_pending ? gdi.waiting : gdi.showing;
+        std::memcpy(picture, gdi.frames[newest], static_cast<size_t>(host.width) * host.height * 4);
+        std::memcpy(picture_inked, gdi.frames_inked[newest],
                     static_cast<size_t>(host.height) * sizeof(InkedColumns));
         inked = nullptr;
     }
@@ -546,12 +572,12 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
     _mm_sfence();
 #endif
     hold.lock();
-    std::swap(host.writing, host.waiting);
-    host.present_pending = true;  // shown at the window thread's next pass
-    host.copying = false;
-    host.copies_taken.fetch_add(1);
+    std::swap(gdi.writing, gdi.waiting);
+    gdi.present_pending = true;  // shown at the window thread's next pass
+    gdi.copying = false;
+    gdi.copies_taken.fetch_add(1);
     hold.unlock();
-    host.copy_done.notify_all();
+    gdi.copy_done.notify_all();
     host_sdl_wake_window_thread();
 }
 
@@ -559,6 +585,6 @@ void host_gdi_blit(int x, int y, int width, int height, const uint32_t* source, 
 bool host_gdi_blit_from_any_thread() { return true; }
 bool host_gdi_draw_in_next_pause(void (*)()) { return false; }  // the drawing thread does it
 
-uint64_t host_gdi_frames_shown() { return host.frames_shown.load(); }
+uint64_t host_gdi_frames_shown() { return gdi.frames_shown.load(); }
 
-uint64_t host_gdi_copies_taken() { return host.copies_taken.load(); }
+uint64_t host_gdi_copies_taken() { return gdi.copies_taken.load(); }

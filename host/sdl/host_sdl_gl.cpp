@@ -1,14 +1,14 @@
-// host_sdl_gl.cpp - the OpenGL mode: a context current on the caller's thread, buffer swaps, and
-// full screen at the window's size where the display offers that mode (on Wayland: SDL's emulated
-// mode, the picture scaled over the output); on X11 without one, the output covered at its own
-// mode, the picture fitted (host_sdl_wm.cpp). A window the desktop made another size keeps the viewer's
-// 1200 x 700 drawing: the host moves and scales only the viewport (host_fit.h), the viewer's clear
-// fills the rest of the window every frame.
+// host_sdl_gl.cpp - the OpenGL mode: a context current on the caller's thread and buffer swaps. A
+// window the desktop made another size, or full screen over an output of another size, keeps the
+// viewer's 1200 x 700 drawing: the host moves and scales only the viewport where host_fit.h puts the
+// picture for the window's mode (host_window_mode.h), and the viewer's clear fills the rest of the
+// window every frame. Depends on SDL2 and, through SDL, on the system's OpenGL.
 #include "host_sdl.h"
 
 #include <cstdio>
 
 #include "host_fit.h"
+#include "host_window_mode.h"
 
 // The viewport as the host last knew it set (OpenGL's bottom-left origin): the viewer sets the
 // whole picture's own size once, after the window opened; the host changes it only when the
@@ -85,7 +85,7 @@ static void fit_viewport() {
     SDL_GetWindowSize(host.window, &window_width, &window_height);
     SDL_GL_GetDrawableSize(host.window, &drawable_width, &drawable_height);
     // Full screen (covering the output at its own mode) scales up as well.
-    FitRect place = host.fullscreen ? host_fill_in_drawable(window_width, window_height, drawable_width,
+    FitRect place = mode_fills_picture() ? host_fill_in_drawable(window_width, window_height, drawable_width,
                                                             drawable_height, host.width, host.height)
                                     : host_fit_in_drawable(window_width, window_height, drawable_width,
                                                            drawable_height, host.width, host.height);
@@ -98,53 +98,6 @@ static void fit_viewport() {
     viewport_set = place;
 }
 
-// Full screen at the window's own size, where the display offers that mode; else nothing changes.
-void host_sdl_toggle_fullscreen() {
-    if ((host.flags & HOST_NO_FULLSCREEN) || host_sdl_kiosk_toggle()) return;
-    if (host.fullscreen) {
-        if (!host_sdl_cover_output(host.window, false)) SDL_SetWindowFullscreen(host.window, 0);
-        host.fullscreen = false;
-        host.display_mode_changed.store(false);
-        host_sdl_place_for_full_screen(host.window, false);
-        return;
-    }
-    const int display = SDL_GetWindowDisplayIndex(host.window);
-    if (host_sdl_on_wayland()) {
-        // Wayland has no display modes to switch: SDL emulates one by scaling the window's picture
-        // over the whole output. An output smaller than the window offers none.
-        SDL_DisplayMode mode;
-        if (!host_sdl_window_sized_mode(host.window, &mode)) return;
-        if (SDL_SetWindowDisplayMode(host.window, &mode) == 0 &&
-            SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN) == 0) {
-            host.fullscreen = true;
-        } else {
-            SDL_SetWindowFullscreen(host.window, 0);
-        }
-        return;
-    }
-    for (int i = 0; i < SDL_GetNumDisplayModes(display); i++) {
-        SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != host.width || mode.h != host.height)
-            continue;
-        host_sdl_keep_windowed_place(host.window);
-        // From here a signal waits for the mode to be put back (host_sdl_end_on_deferred_signal).
-        host.display_mode_changed.store(true);
-        if (SDL_SetWindowDisplayMode(host.window, &mode) == 0 &&
-            SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN) == 0) {
-            host.fullscreen = true;
-            host_sdl_place_for_full_screen(host.window, true);
-        } else {
-            SDL_SetWindowFullscreen(host.window, 0);
-            host.display_mode_changed.store(false);
-            host_sdl_place_for_full_screen(host.window, false);
-        }
-        return;
-    }
-    // No such mode (Xvfb, most monitors): the output covered at its own mode, the picture fitted.
-    host_sdl_keep_windowed_place(host.window);
-    if (host_sdl_cover_output(host.window, true)) host.fullscreen = true;
-}
-
 void host_present() {
     if (host.window == nullptr || host.gdi_thread_running) return;
     SDL_GL_SwapWindow(host.window);
@@ -152,6 +105,6 @@ void host_present() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) host_sdl_handle_event(event);
     host_sdl_end_on_deferred_signal();
-    host_sdl_kiosk_pass();
+    host_sdl_wayland_pass();
     fit_viewport();
 }

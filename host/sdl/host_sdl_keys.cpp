@@ -1,4 +1,5 @@
-// host_sdl_keys.cpp - SDL key events to PC scan codes and the shared key rules.
+// host_sdl_keys.cpp - SDL key events to PC scan codes and the shared key rules (host_input.h);
+// Alt+Enter is the full-screen switch (host_sdl_mode.cpp). Depends on SDL2.
 #include "host_sdl.h"
 
 #include <array>
@@ -148,7 +149,7 @@ void host_sdl_handle_key(const SDL_KeyboardEvent& key) {
     const bool down = key.state == SDL_PRESSED;
     if (down && !key.repeat && (modifiers & HOST_MOD_ALT) &&
         (key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
-        host_sdl_toggle_fullscreen();
+        host_sdl_switch_full_screen();
     }
     // Keys that type a control character; printable ones arrive as text.
     int32_t character = 0;

@@ -1,25 +1,17 @@
-// host_sdl_start.cpp - the two waits of SDL's start-up that have no limit, given one, and a
-// compositor it cannot start on, refused.
+// host_sdl_start.cpp - a wait of SDL's start-up that has no limit, given one (the window's map on
+// X11 is the other: host_sdl_x11.cpp; a compositor SDL cannot start on: host_sdl_wayland.cpp).
 // - The D-Bus buses: SDL connects to the session bus, then the system bus, as its video starts,
 //   and waits for each one's answer for as long as it takes (a bus daemon that is stopped, or a
 //   socket that accepts and never answers, holds the program before it has a window, silently).
 //   Each bus SDL would reach is asked first, opened as libdbus opens it, with a deadline; one that
 //   has not answered by then is switched off for SDL (the "disabled:" address) and the program
 //   goes on without it, saying so in one line.
-// - The window's map on X11: SDL_ShowWindow asks for it and waits for MapNotify for good; a map
-//   request a window manager loses while it starts is never answered. The map is asked for here
-//   first and watched with a deadline, asked for again meanwhile; when it has still not come, SDL's
-//   wait is ended by a MapNotify of our own and the manager picks the window up when it can.
 //
-// Depends on Xlib and on libdbus-1, loaded at run time as SDL loads it: where it is missing SDL
-// uses no bus either and nothing is checked, nor is a bus whose probe gets no thread (a task
-// limit). Limits: a bus that stops answering after the check is SDL's matter (its later calls
-// have limits of their own); a probe that never ends stays blocked in a thread of its own until
-// the process ends.
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
+// Depends on libdbus-1, loaded at run time as SDL loads it: where it is missing SDL uses no bus
+// either and nothing is checked, nor is a bus whose probe gets no thread (a task limit). Limits: a
+// bus that stops answering after the check is SDL's matter (its later calls have limits of their
+// own); a probe that never ends stays blocked in a thread of its own until the process ends.
 #include <dlfcn.h>
-#include <wayland-client.h>
 #include <pthread.h>
 
 #include <chrono>
@@ -193,74 +185,4 @@ void host_sdl_check_buses() {
                      each.what, each.address, waited, each.without);
         if (&each == &all->probes[0]) break;  // without the session bus SDL never asks the system bus
     }
-}
-
-// ---- the compositor's seat ---------------------------------------------------------------------
-// SDL 2.26 faults in its video start on a compositor that offers no wl_seat (weston's headless
-// backend, some kiosks): it takes the seat as there. Such a compositor is asked first, over a
-// connection of our own found by libwayland's own rules. A socket handed over in WAYLAND_SOCKET
-// can be taken only once, and is SDL's: not asked then.
-
-namespace {
-
-void note_global(void* seat_offered, wl_registry*, uint32_t, const char* interface, uint32_t) {
-    if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(seat_offered) = true;
-}
-
-void note_global_removed(void*, wl_registry*, uint32_t) {}
-
-}  // namespace
-
-bool host_sdl_wayland_seat_offered() {
-    const char* handed = std::getenv("WAYLAND_SOCKET");
-    if (handed != nullptr && handed[0] != 0) return true;
-    wl_display* display = wl_display_connect(nullptr);
-    if (display == nullptr) return true;  // SDL's own start says why
-    static const wl_registry_listener listener = {note_global, note_global_removed};
-    bool seat_offered = false;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &listener, &seat_offered);
-    const bool answered = wl_display_roundtrip(display) >= 0;
-    wl_registry_destroy(registry);
-    wl_display_disconnect(display);
-    return seat_offered || !answered;
-}
-
-// ---- the window's map --------------------------------------------------------------------------
-
-// A manager takes a few milliseconds to map a window; asked again after this, and at most
-// MAP_DEADLINE_S waited for in all.
-constexpr double MAP_ASKED_AGAIN_S = 1.0;
-constexpr double MAP_DEADLINE_S = 5.0;
-
-void host_sdl_map_window(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    Display* display = info.info.x11.display;
-    const Window x_window = info.info.x11.window;
-    const Uint64 start = SDL_GetTicks64();
-    Uint64 asked = start;
-    XMapRaised(display, x_window);
-    for (;;) {
-        // Mapped: SDL_ShowWindow sees it and waits for nothing; the MapNotify stays queued for SDL.
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, x_window, &attributes) && attributes.map_state != IsUnmapped)
-            return;
-        const Uint64 now = SDL_GetTicks64();
-        if (now - start >= static_cast<Uint64>(MAP_DEADLINE_S * 1000)) break;
-        if (now - asked >= static_cast<Uint64>(MAP_ASKED_AGAIN_S * 1000)) {
-            XMapRaised(display, x_window);
-            asked = now;
-        }
-        SDL_Delay(5);
-    }
-    // SDL asks once more and waits for this one, the first MapNotify it reads.
-    XEvent notify = {};
-    notify.xmap.type = MapNotify;
-    notify.xmap.display = display;
-    notify.xmap.event = x_window;
-    notify.xmap.window = x_window;
-    XSendEvent(display, x_window, False, StructureNotifyMask, &notify);
-    XFlush(display);
 }

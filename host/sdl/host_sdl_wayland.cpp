@@ -1,0 +1,203 @@
+// host_sdl_wayland.cpp - the window under a Wayland compositor: its fixed size stated before the
+// first picture, the compositor's full screens and maximises reported to the mode's owner
+// (host_window_mode.h), the host's full screen, and kiosks.
+// - The fixed size: xdg-shell's minimum = maximum, sent before any picture. SDL 2.26 creates the
+//   toplevel only when the window is shown and, where the compositor draws the title bar (no
+//   libdecor), sends no size limits with it, so sway would tile it and KWin offer resizing and
+//   maximising; SDL 2.32 sends them itself, the same values again do no harm.
+// - Full screen: Wayland has no display modes to switch. The host's switch is the window at the
+//   output's size, the picture scaled up to fit with its aspect kept (host_fit.h). A full screen
+//   the compositor forces (its menu, `swaymsg fullscreen`, weston's kiosk shell) is taken as the
+//   host's switch; one the window cannot take (no maximise box) is asked back, and a kiosk's
+//   imposed again.
+// - Kiosks: compositors that hold every window maximised (cage) or full screen (weston's kiosk
+//   shell). The window asks to undo such a state, as on any desktop; a kiosk imposes it again at
+//   once, and asking again would go on for ever (cage and the window traded maximise and restore
+//   about a hundred times a second). Then the window takes the output's size and the host fits the
+//   picture into it (host_fit.h): treeview_gl moves only its viewport, treeview_gdi scales only its
+//   copy, instead of the fixed 1200 x 700 window left in the output's corner (cage) or stretched
+//   over it without its aspect (weston). Alt+Enter there switches the picture between 1:1 and scaled
+//   up to the whole output.
+// - A compositor that offers no seat is refused before SDL's start, which faults on it.
+// Limits: Wayland only (an Xwayland window is X11's, host_sdl_x11.cpp); once a kiosk, always one;
+// a user's maximise on a Wayland desktop gives full screen KEPT_SECONDS late; the compositor places
+// the window (no place is kept).
+// Depends on SDL2 and libwayland-client (the seat asked of the compositor before SDL starts).
+#include <wayland-client.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host_sdl.h"
+#include "host_window_mode.h"
+
+// ---- the compositor's seat ---------------------------------------------------------------------
+// SDL 2.26 faults in its video start on a compositor that offers no wl_seat (weston's headless
+// backend, some kiosks): it takes the seat as there. Such a compositor is asked first, over a
+// connection of our own found by libwayland's own rules. A socket handed over in WAYLAND_SOCKET
+// can be taken only once, and is SDL's: not asked then.
+
+namespace {
+
+void note_global(void* seat_offered, wl_registry*, uint32_t, const char* interface, uint32_t) {
+    if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(seat_offered) = true;
+}
+
+void note_global_removed(void*, wl_registry*, uint32_t) {}
+
+}  // namespace
+
+bool host_sdl_wayland_seat_offered() {
+    const char* handed = std::getenv("WAYLAND_SOCKET");
+    if (handed != nullptr && handed[0] != 0) return true;
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) return true;  // SDL's own start says why
+    static const wl_registry_listener listener = {note_global, note_global_removed};
+    bool seat_offered = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &seat_offered);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return seat_offered || !answered;
+}
+
+bool host_sdl_on_wayland() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "wayland") == 0;
+}
+
+void host_sdl_pin_shown_window(SDL_Window* window) {
+    if (!host_sdl_on_wayland()) return;
+    // Resizable to SDL, fixed to the compositor: SDL 2.26 keeps a window it holds fixed at its size
+    // whatever the compositor configures, so sway cropped the surface to a tile; this way SDL takes
+    // the tile's size and the host fits the picture into it, while the limits below keep the
+    // window floating at its size everywhere else.
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    // Each call sends both limits (the fixed size) and commits them, before any picture.
+    SDL_SetWindowMinimumSize(window, host.width, host.height);
+    SDL_SetWindowMaximumSize(window, host.width, host.height);
+}
+
+// Full screen at the output's own size, the picture scaled up with its aspect kept by the viewport
+// (host_fit.h), the rest the viewer's plain clear. Not SDL's emulated mode of the window's size:
+// SDL 2.26 stretches that over sway's whole output (the trunk 192 px wide, not 185), and cage (no
+// wp_viewporter) shows it unscaled in the output's corner.
+void host_sdl_wayland_enter_full_screen() {
+    if (SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+        mode_entered(true, false, true);  // the compositor's full-screen state holds it
+    } else {
+        SDL_SetWindowFullscreen(host.window, 0);
+    }
+}
+
+// Its size limits stated again: left full screen, SDL 2.26 sends none (KWin then offered resizing).
+void host_sdl_wayland_leave_full_screen() {
+    SDL_SetWindowFullscreen(host.window, 0);
+    host_sdl_pin_shown_window(host.window);
+}
+
+// ---- kiosks ------------------------------------------------------------------------------------
+
+// A state imposed again within this time after the window asked to undo it is the compositor's
+// answer, not a user's new request: kiosks answer within milliseconds, but a compositor starved on a
+// loaded machine has taken over a second. A user who asks for the same state again this soon gets
+// what a kiosk gets: the output's size with the picture fitted.
+constexpr double IMPOSED_AGAIN_SECONDS = 5.0;
+// A maximised state still there this long after the window asked to undo it is imposed too (SDL
+// reports it again only when it came back in between); one gone this long was a request. Needed
+// because a maximise is the only request a kiosk and a user share: no compositor tried grants a
+// maximise to the fixed-size window, so on a desktop a maximise that stays is a kiosk's (cage), and
+// only the compositor's answer to the restore, which may take this long, tells the two apart.
+constexpr double KEPT_SECONDS = 1.0;
+
+enum KioskState { KIOSK_MAXIMISED, KIOSK_FULL_SCREEN };
+
+static struct {
+    double asked_undo_at[2];  // per KioskState: when the window last asked to undo it; 0 never
+    bool awaiting_answer;     // a maximise taken as a request, unless the compositor imposes it again
+} kiosk;
+
+static void take_output_size(KioskState state) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(host.window), &bounds) != 0) return;
+    const bool was_full_screen = mode_full_screen();
+    mode_kiosk();
+    host_sdl_note_display_mode(false);
+    if (state == KIOSK_FULL_SCREEN) {
+        // The output's size as the full-screen window's own (no emulated mode): SDL's surface and
+        // drawable follow.
+        SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    if (was_full_screen) SDL_SetWindowFullscreen(host.window, 0);
+    // The size the kiosk's maximised state gives, taken at its next configure (its answer to one
+    // more restore), whole: no title bar, which would take its height from the picture.
+    SDL_SetWindowBordered(host.window, SDL_FALSE);
+    SDL_SetWindowMinimumSize(host.window, 1, 1);
+    SDL_SetWindowMaximumSize(host.window, bounds.w, bounds.h);
+    SDL_SetWindowResizable(host.window, SDL_TRUE);
+    SDL_RestoreWindow(host.window);
+}
+
+// Before the window asks to undo a state the compositor gave it: true when the compositor imposes it
+// (again), and the window has taken the output's size.
+static bool kiosk_imposed(KioskState state) {
+    if (window_mode.mode == WINDOW_KIOSK) return true;
+    const double now = host_seconds();
+    const double asked = kiosk.asked_undo_at[state];
+    if (asked != 0 && now - asked < IMPOSED_AGAIN_SECONDS) {
+        take_output_size(state);
+        return window_mode.mode == WINDOW_KIOSK;
+    }
+    kiosk.asked_undo_at[state] = now;
+    return false;
+}
+
+// The compositor maximised the window. The switch waits for its answer to the restore: a kiosk
+// maximises again. Switching at once raced cage's answer: where cage answered the restore and the
+// switch in one configure, SDL reported no new maximise and the window stayed in SDL's emulated
+// mode, which cage (no wp_viewporter) showed unscaled in the output's corner.
+void host_sdl_wayland_maximised() {
+    if (kiosk_imposed(KIOSK_MAXIMISED)) return;
+    SDL_RestoreWindow(host.window);
+    kiosk.awaiting_answer = true;
+}
+
+void host_sdl_wayland_pass() {
+    if (window_mode.mode == WINDOW_KIOSK || host.window == nullptr || !host_sdl_on_wayland()) return;
+    const double asked = kiosk.asked_undo_at[KIOSK_MAXIMISED];
+    if (asked == 0 || host_seconds() - asked <= KEPT_SECONDS) return;
+    // SDL reports a state imposed again only when it came back in between: it may merely stay.
+    if (SDL_GetWindowFlags(host.window) & SDL_WINDOW_MAXIMIZED) {
+        take_output_size(KIOSK_MAXIMISED);
+    } else if (kiosk.awaiting_answer) {
+        // The compositor left it restored, as asked: the maximise was a user's request.
+        kiosk.awaiting_answer = false;
+        host_sdl_apply_mode(mode_desktop_state(false, true, true));
+    }
+}
+
+// After each window event: a full screen the compositor set or ended.
+void host_sdl_wayland_follow_full_screen() {
+    if (window_mode.mode == WINDOW_KIOSK) return;
+    const Uint32 flags = SDL_GetWindowFlags(host.window);
+    const bool full = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    const bool at_output_size = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (mode_full_screen()) {
+        host_sdl_apply_mode(mode_desktop_state(full, false, false));  // ended by the compositor
+        return;
+    }
+    if (!full) return;
+    if (!(host.flags & HOST_NO_FULLSCREEN)) {
+        // Taken as the host's switch, at the output's size.
+        if (at_output_size) {
+            mode_entered(true, false, true);
+        } else {
+            host_sdl_wayland_enter_full_screen();
+        }
+        mode_desktop_state(true, false, false);
+    } else if (!kiosk_imposed(KIOSK_FULL_SCREEN)) {
+        host_sdl_wayland_leave_full_screen();  // refused: back to the window's size
+    }
+}
