@@ -259,6 +259,7 @@ protected:
                                  "DBUS_SESSION_BUS_ADDRESS=disabled:"}));
         window = find_window_of(session.display, viewer.pid, 30.0);
         ASSERT_NE(window, 0u) << child_report(&viewer);
+        XSelectInput(session.display, window, PropertyChangeMask);
         // Its own size, shown and placed: the references.
         ASSERT_TRUE(wait_for(
             [&] {
@@ -317,6 +318,23 @@ protected:
         window_client_size(session.display, window, &rect->width, &rect->height);
     }
     // The frame's corner: the client's less the extents the manager names (i3 and xmonad name none).
+    // _NET_WM_STATE's changes on the viewer's window since the test began, counted from the
+    // server's events: a state the manager sets and the host drops at once is counted though no
+    // poll could see it.
+    int state_changes = 0;
+    int count_state_changes() {
+        const Atom state = XInternAtom(session.display, "_NET_WM_STATE", False);
+        XEvent event;
+        while (XCheckTypedWindowEvent(session.display, window, PropertyNotify, &event))
+            if (event.xproperty.atom == state) state_changes++;
+        return state_changes;
+    }
+    bool full_screen_state() {
+        const Atom full_screen = XInternAtom(session.display, "_NET_WM_STATE_FULLSCREEN", False);
+        for (long atom : long_property(session.display, window, "_NET_WM_STATE", XA_ATOM))
+            if (static_cast<Atom>(atom) == full_screen) return true;
+        return false;
+    }
     void frame_place(int* x, int* y) {
         Rect client = {};
         client_rect(&client);
@@ -417,12 +435,17 @@ protected:
     }
     // Back at its own size where it was, the title bar on the screen, the picture whole at 1:1.
     void expect_back_in_place(const char* after) {
+        // i3 names no extents: its title bar (18 pixels here) is above the client area.
+        const int title_bar = manager_is("i3") ? 18 : 0;
         Rect client = {};
+        int frame_x = 0;
+        int frame_y = 0;
         EXPECT_TRUE(wait_for(
             [&] {
                 client_rect(&client);
+                frame_place(&frame_x, &frame_y);
                 return client.width == 1200 && client.height == 700 && std::abs(client.x - place_x) <= 2 &&
-                       std::abs(client.y - place_y) <= 2;
+                       std::abs(client.y - place_y) <= 2 && frame_y - title_bar >= 0;
             },
             20.0))
             << after;
@@ -430,11 +453,7 @@ protected:
         EXPECT_EQ(client.height, 700) << after;
         EXPECT_NEAR(client.x, place_x, 2) << after;
         EXPECT_NEAR(client.y, place_y, 2) << after;
-        int frame_x = 0;
-        int frame_y = 0;
-        frame_place(&frame_x, &frame_y);
-        // i3 names no extents: its title bar (18 pixels here) is above the client area.
-        EXPECT_GE(frame_y - (manager_is("i3") ? 18 : 0), 0) << after << ": the title bar is off the screen";
+        EXPECT_GE(frame_y - title_bar, 0) << after << ": the title bar is off the screen";
         expect_picture_fitted(false, after);
     }
     // Under the manager's own size (tiled): not the window's, and the picture fitted into it.
@@ -508,7 +527,17 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
             pause_for(0.5);
             for (int cycle = 1; cycle <= 3; cycle++) {
                 const std::string after = " (cycle " + std::to_string(cycle) + ")";
+                const int changes_before = count_state_changes();
                 full_screen_request(true);
+                if (!gl()) {
+                    // Before the manager acts the window is trivially in place: its full screen
+                    // and the host's drop of it (two changes of the state) come first.
+                    EXPECT_TRUE(wait_for(
+                        [&] { return count_state_changes() >= changes_before + 2 && !full_screen_state(); },
+                        20.0))
+                        << "after the full-screen request" << after << ": the manager's full screen was not "
+                        << "seen and dropped (" << state_changes - changes_before << " changes of the state)";
+                }
                 expect_full_screen_or_in_place(("after the full-screen request" + after).c_str());
                 full_screen_request(false);
                 expect_back_in_place(("after its undo" + after).c_str());
