@@ -47,7 +47,7 @@ void host_sdl_switch_full_screen() {
 // At the end: a full screen is left, the display mode put back.
 void host_sdl_end_full_screen() {
     if (host.window != nullptr && mode_full_screen()) SDL_SetWindowFullscreen(host.window, 0);
-    mode_start(host.width, host.height, !(host.flags & HOST_NO_FULLSCREEN));
+    host_sdl_start_mode();
     host_sdl_note_display_mode(false);
 }
 
