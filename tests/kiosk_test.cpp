@@ -14,6 +14,7 @@
 //   all one colour, and the trunk's sides are not blurred), treeview_gdi's canvas is doubled without
 //   blur (every block one colour, every pixel one of the canvas's own colours); then it ends on its
 //   key.
+// A case that fails keeps the last screen it read as failed-screens/CASE.png in its working folder.
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
 
 #include <X11/keysym.h>
@@ -109,6 +110,7 @@ struct Stage {
     std::string viewer_path;  // the program it runs
     ChildProcess viewer_child;  // where the test started it itself
     std::vector<std::string> as_user;  // the command prefix that runs a program as the user
+    RgbImage last_screen;  // the last screenshot the checks read
 };
 
 class Kiosks : public ::testing::TestWithParam<Case> {
@@ -262,8 +264,20 @@ protected:
             kill(stage.viewer, SIGKILL);
         child_kill(&stage.compositor);
         if (stage.x.display != nullptr) xsession_stop(&stage.x);
+        if (HasFailure() && stage.last_screen.width > 0) keep_screen();
         std::error_code ignored;
         if (!stage.runtime.empty()) std::filesystem::remove_all(stage.runtime, ignored);
+    }
+
+    // The screen a check failed on, for a person to look at: failed-screens/CASE.png in the
+    // working folder (the build's tests folder under ctest).
+    void keep_screen() {
+        std::error_code ignored;
+        std::filesystem::create_directory("failed-screens", ignored);
+        const std::string path = std::filesystem::absolute("failed-screens/" + std::string(GetParam().stage_name) +
+                                                           "_" + viewer().name + ".png", ignored);
+        if (write_png(path, stage.last_screen))
+            std::printf("the last screen read is kept in %s\n", path.c_str());
     }
 
     RgbImage grim_screenshot() {
@@ -275,19 +289,21 @@ protected:
     }
 
     RgbImage screenshot() {
-        RgbImage image = {};
+        RgbImage& image = stage.last_screen;
+        image = {};
         if (on_cage()) {
             // What cage's output window shows.
             const Pixels pixels = grab_window(stage.x.display, stage.output);
             image = {pixels.width, pixels.height, pixels.rgb};
-            return image;
+        } else if (!on_weston()) {
+            image = grim_screenshot();
+        } else {
+            // weston's screenshooter writes into its working folder under a name of its own.
+            const std::string command = "cd " + shell_word(stage.runtime) + " && rm -f wayland-screenshot*.png && " +
+                                        wayland_env() + "weston-screenshooter >/dev/null 2>&1 && mv " +
+                                        "wayland-screenshot*.png screen.png";
+            if (std::system(command.c_str()) == 0) read_png(stage.runtime + "/screen.png", &image);
         }
-        if (!on_weston()) return grim_screenshot();
-        // weston's screenshooter writes into its working folder under a name of its own.
-        const std::string command = "cd " + shell_word(stage.runtime) + " && rm -f wayland-screenshot*.png && " +
-                                    wayland_env() + "weston-screenshooter >/dev/null 2>&1 && mv " +
-                                    "wayland-screenshot*.png screen.png";
-        if (std::system(command.c_str()) == 0) read_png(stage.runtime + "/screen.png", &image);
         return image;
     }
 
@@ -462,6 +478,13 @@ TEST_P(Kiosks, WholePictureOrSharpAtScale2ThenEnds) {
         return;
     }
     // Kiosks: the whole picture where the rule puts it (the kiosk settles within seconds).
+    if (kind() == WESTON_KIOSK) {
+        // weston draws the pointer into its output, where it starts: over the picture's middle. A
+        // theme's arrow has pure black in it (Adwaita's, a bare system's only one): the pointer
+        // goes to the 1920 x 1080 output's corner, outside any picture the rule allows, and the
+        // screen is read until weston has drawn it there.
+        send_motion(stage.x.display, stage.output, 1919, 1079);
+    }
     RgbImage screen = {};
     Placement place = {};
     for (const double end = monotonic_seconds() + 60.0; monotonic_seconds() < end; pause_for(0.5)) {
