@@ -1,9 +1,10 @@
 // Both viewers in kiosks and at an output scale of 2, each compositor private to its case:
 // - cage (pixman, as an unprivileged user) natively, with -d (server-side decorations) and through
 //   its Xwayland, and weston's kiosk shell, each on its X11 backend in a private Xvfb: the whole
-//   picture where the fit rule puts it (centred, 1:1, or scaled up to the output's height after
-//   Alt+Enter or by treeview_gl's full screen over Xwayland), read from the trunk's lowest row,
-//   with no black inside it (Xwayland once left all but the swept box black); then it ends.
+//   picture where the fit rule puts it (centred, 1:1; scaled up to the output's height only after
+//   Alt+Enter or by treeview_gl's full screen under weston's kiosk shell and over Xwayland), read
+//   from the trunk's lowest row, with no black inside it (Xwayland once left all but the swept box
+//   black); then it ends.
 //   cage's output window is made 1280 x 720 before the viewer starts and read from the X server.
 //   Not cage's headless backend: cage 0.1.4 scans an output-sized client buffer out directly
 //   there, and its screenshots (grim) then repeat the last frame it composited, often one from
@@ -395,10 +396,12 @@ Placement placement_of(const RgbImage& screen, const Viewer& viewer) {
     return place;
 }
 
-// Centred, and 1:1 or filling the output's height, within a few pixels (the trunk sways).
-bool placed_by_the_rule(const RgbImage& screen, const Placement& place) {
-    const bool one_to_one = std::abs(place.width - 1200) <= 30;
-    const bool filling = std::abs(place.height - screen.height) <= 30;
+// Centred, and 1:1 or, where it may, filling the output's height, within a few pixels (the trunk
+// sways; its lowest row, which gives the scale, does not: 1:1 is 1200 wide to a pixel or two, and
+// filling a 1280 x 720 output 1234).
+bool placed_by_the_rule(const RgbImage& screen, const Placement& place, bool may_fill) {
+    const bool one_to_one = std::abs(place.width - 1200) <= 10;
+    const bool filling = may_fill && std::abs(place.height - screen.height) <= 30;
     return place.found && (one_to_one || filling) &&
            std::abs(place.left + place.width / 2 - screen.width / 2) <= 4 &&
            std::abs(place.top + place.height / 2 - screen.height / 2) <= 4;
@@ -485,19 +488,22 @@ TEST_P(Kiosks, WholePictureOrSharpAtScale2ThenEnds) {
         // screen is read until weston has drawn it there.
         send_motion(stage.x.display, stage.output, 1919, 1079);
     }
+    // treeview_gl takes a full screen the compositor forces (weston's kiosk shell, or over Xwayland)
+    // as its own switch, which fills; a kiosk's maximised window (cage) shows the picture 1:1.
+    const bool may_fill = &viewer() == &GL && (kind() == WESTON_KIOSK || kind() == CAGE_XWAYLAND);
     RgbImage screen = {};
     Placement place = {};
     for (const double end = monotonic_seconds() + 60.0; monotonic_seconds() < end; pause_for(0.5)) {
         ASSERT_FALSE(viewer_gone(0.0)) << viewer().name << " ended";
         screen = screenshot();
         place = placement_of(screen, viewer());
-        if (placed_by_the_rule(screen, place) && place.black_inside == 0) break;
+        if (placed_by_the_rule(screen, place, may_fill) && place.black_inside == 0) break;
     }
     ASSERT_GT(screen.width, 0) << "no screenshot";
     ASSERT_TRUE(place.found) << "the trunk is not on the screen";
     std::printf("%s: picture at (%d, %d) %d x %d on a %d x %d output\n", viewer().name, place.left, place.top,
                 place.width, place.height, screen.width, screen.height);
-    EXPECT_TRUE(placed_by_the_rule(screen, place))
+    EXPECT_TRUE(placed_by_the_rule(screen, place, may_fill))
         << "picture at (" << place.left << ", " << place.top << ") " << place.width << " x " << place.height
         << " on a " << screen.width << " x " << screen.height << " output";
     EXPECT_EQ(place.black_inside, 0) << "black inside the picture";
@@ -516,7 +522,7 @@ TEST_P(Kiosks, WholePictureOrSharpAtScale2ThenEnds) {
             for (const double end = monotonic_seconds() + 15.0; monotonic_seconds() < end && !filled; pause_for(0.3)) {
                 screen = screenshot();
                 place = placement_of(screen, viewer());
-                filled = place.found && std::abs(place.height - screen.height) <= 30 && placed_by_the_rule(screen, place);
+                filled = place.found && std::abs(place.height - screen.height) <= 30 && placed_by_the_rule(screen, place, true);
             }
         }
         EXPECT_TRUE(filled) << "Alt+Enter did not scale the picture up to the output: picture at (" << place.left
