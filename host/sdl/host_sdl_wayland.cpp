@@ -125,8 +125,8 @@ static struct {
 // imposed: the compositor configures it whole (no title bar), and SDL's surface and drawable follow.
 // Not the maximised size with the title bar hidden and the limits lifted: a kiosk that answers no
 // restore (cage) leaves the title bar's height out of the window for good, and SDL, asked for limits
-// its current size breaks, clamps its own idea of the window's size to them (1200 x 696 over a
-// 1280 x 696 drawable: the picture stretched).
+// its current size breaks, clamps its own idea of the window's size to them, apart from the
+// drawable's (the picture stretched).
 static void take_output_size() {
     mode_kiosk();
     host_sdl_note_display_mode(false);
@@ -165,8 +165,8 @@ void host_sdl_wayland_pass() {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(host.window, &width, &height);
-    const bool own_size = width == host.width && height == host.height;
-    if ((SDL_GetWindowFlags(host.window) & SDL_WINDOW_MAXIMIZED) || !own_size) {
+    const bool imposed_size = !mode_full_screen() && (width != host.width || height != host.height);
+    if ((SDL_GetWindowFlags(host.window) & SDL_WINDOW_MAXIMIZED) || imposed_size) {
         take_output_size();
     } else if (kiosk.awaiting_answer) {
         // The compositor left it restored, as asked: the maximise was a user's request.
