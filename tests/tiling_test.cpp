@@ -22,11 +22,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/viewers.h"
 #include "support/xsession.h"
 
 namespace {
@@ -186,13 +188,14 @@ protected:
     ChildProcess viewer = {};
     ChildProcess other = {};
     Window window = 0;
-    std::string i3_config;
+    std::string scratch;  // i3's configuration
     uint32_t trunk = 0;       // the trunk square's colour in the viewer's own 1200 x 700 window
     uint32_t background = 0;  // the picture's background beside it
     int place_x = 0;          // the client area's corner before the request (managers change their
     int place_y = 0;          // frame's extents as they go: herbstluftwm after the map, fluxbox full screen)
 
-    bool gl() const { return std::string(GetParam().viewer) == "treeview_gl"; }
+    bool gl() const { return std::string(GetParam().viewer) == GL_VIEWER.name; }
+    const Viewer& shown() const { return gl() ? GL_VIEWER : GDI_VIEWER; }
     bool manager_is(const char* name) const { return std::string(GetParam().desktop) == name; }
     uint32_t margin() const { return gl() ? 0x606060 : 0x000000; }  // docs/desktops.md
     // The trunk square's left, right and top edges in the picture.
@@ -204,13 +207,11 @@ protected:
         const std::string desktop = GetParam().desktop;
         std::vector<std::string> command;
         if (desktop == "i3") {
-            char path[] = "/tmp/tiling_i3_XXXXXX";
-            const int fd = mkstemp(path);
-            ASSERT_GE(fd, 0);
-            close(fd);
-            i3_config = path;
-            std::ofstream(i3_config) << "# i3 config file (v4)\nfont pango:monospace 8\n";
-            command = {"i3", "-c", i3_config};
+            scratch = scratch_folder("treeview_i3");
+            ASSERT_FALSE(scratch.empty());
+            const std::string config = scratch + "/config";
+            std::ofstream(config) << "# i3 config file (v4)\nfont pango:monospace 8\n";
+            command = {"i3", "-c", config};
         } else if (desktop == "openbox" || desktop == "dead_openbox") {
             command = {"openbox", "--sm-disable"};
         } else if (desktop == "xfwm4" || desktop == "xfwm4_without_compositor") {
@@ -253,8 +254,7 @@ protected:
                           .size(),
                       1u);
         }
-        const std::string path = gl() ? TREEVIEW_GL_PATH : TREEVIEW_GDI_PATH;
-        ASSERT_TRUE(child_start(&viewer, path,
+        ASSERT_TRUE(child_start(&viewer, shown().path,
                                 {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
                                  "DBUS_SESSION_BUS_ADDRESS=disabled:"}));
         window = find_window_of(session.display, viewer.pid, 30.0);
@@ -285,7 +285,8 @@ protected:
         child_kill(&viewer);
         child_kill(&manager);
         if (session.display != nullptr) xsession_stop(&session);
-        if (!i3_config.empty()) unlink(i3_config.c_str());
+        std::error_code ignored;
+        if (!scratch.empty()) std::filesystem::remove_all(scratch, ignored);
     }
 
     // A manager has taken over the root window's structure (xmonad names no EWMH check window).
