@@ -23,6 +23,7 @@
 // a user's maximise on a Wayland desktop gives full screen KEPT_SECONDS late; the compositor places
 // the window (no place is kept).
 // Depends on SDL2 and libwayland-client (the seat asked of the compositor before SDL starts).
+#include <SDL_syswm.h>
 #include <wayland-client.h>
 
 #include <cstdlib>
@@ -91,8 +92,23 @@ void host_sdl_wayland_enter_full_screen() {
     }
 }
 
+// The full screen the window has just acknowledged committed before it is undone. A compositor
+// takes an acknowledged configure's place at the commit that follows it: an undo asked before that
+// commit is answered first (the window's own size, at its place) and then overridden by the full
+// screen's corner, where the window stays (docs/desktops.md, "host_sdl_wayland.cpp"). A commit with
+// nothing new is harmless.
+static void commit_acknowledged_state() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(host.window, &info) || info.subsystem != SDL_SYSWM_WAYLAND ||
+        info.info.wl.surface == nullptr)
+        return;
+    wl_surface_commit(info.info.wl.surface);
+}
+
 // Its size limits stated again: left full screen, SDL 2.26 sends none (KWin then offered resizing).
 void host_sdl_wayland_leave_full_screen() {
+    commit_acknowledged_state();
     SDL_SetWindowFullscreen(host.window, 0);
     host_sdl_pin_shown_window(host.window);
 }
