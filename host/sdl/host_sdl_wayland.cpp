@@ -1,6 +1,6 @@
 // host_sdl_wayland.cpp - the window under a Wayland compositor: its fixed size stated before the
 // first picture, the compositor's full screens and maximises reported to the mode's owner
-// (host_window_mode.h), the host's full screen, and kiosks.
+// (host_window_mode.h), the host's full screen, kiosks, and the compositor going away.
 // - The fixed size: xdg-shell's minimum = maximum, sent before any picture. SDL 2.26 creates the
 //   toplevel only when the window is shown and, where the compositor draws the title bar (no
 //   libdecor), sends no size limits with it, so sway would tile it and KWin offer resizing and
@@ -19,13 +19,24 @@
 //   over it without its aspect (weston). Alt+Enter there switches the picture between 1:1 and scaled
 //   up to the whole output.
 // - A compositor that offers no seat is refused before SDL's start, which faults on it.
+// - The compositor going away: a thread of its own watches the connection and ends the process
+//   with the lost display's line (host_sdl_say_display_lost).
 // Limits: Wayland only (an Xwayland window is X11's, host_sdl_x11.cpp); once a kiosk, always one;
 // a user's maximise on a Wayland desktop gives full screen KEPT_SECONDS late; the compositor places
 // the window (no place is kept).
-// Depends on SDL2 and libwayland-client (the seat asked of the compositor before SDL starts).
+// Depends on SDL2, libwayland-client (the seat asked of the compositor before SDL starts) and the
+// POSIX socket and thread calls (the watch).
 #include <SDL_syswm.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <wayland-client.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -217,3 +228,103 @@ void host_sdl_wayland_follow_full_screen() {
         host_sdl_wayland_leave_full_screen();  // refused: back to the window's size
     }
 }
+
+// ---- the Wayland compositor going away ----------------------------------------------------------
+// SDL (2.26 and 2.32 alike) learns that its Wayland connection broke only in its event pump, and
+// then queues one SDL_QUIT (its reconnection is compiled out); its other waits go on regardless:
+// showing a window loops on wl_display_dispatch until the compositor's first configure, which
+// never comes (a busy hang for good), and each buffer swap waits up to a second for a frame that
+// never comes. So the host watches the connection itself: a thread of its own sleeps until the
+// compositor's end of the socket closes (killed, crashed, or it dropped this client for an error)
+// and then ends the process as for a lost X display. Limits: only the socket SDL connects to is
+// watched (WAYLAND_SOCKET, or WAYLAND_DISPLAY under XDG_RUNTIME_DIR as libwayland finds it).
+
+static struct {
+    char path[sizeof(sockaddr_un::sun_path)];  // the compositor's socket
+    dev_t device;                              // its file, while it existed at the start
+    ino_t inode;
+    bool has_file;
+    int given_fd;                // WAYLAND_SOCKET's descriptor, or -1
+    std::atomic<bool> watching;  // off before SDL closes its connection
+    bool faults_kept;            // the fault handler stays for the run (a connection was found)
+} watch = {{}, 0, 0, false, -1, {false}, false};
+
+// Before SDL's video starts, which takes WAYLAND_SOCKET out of the environment.
+void host_sdl_wayland_prepare_watch(const char* name) {
+    const char* socket_fd = SDL_getenv("WAYLAND_SOCKET");
+    watch.given_fd = socket_fd != nullptr && socket_fd[0] != 0 ? std::atoi(socket_fd) : -1;
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    if (name[0] == '/') {
+        std::snprintf(watch.path, sizeof watch.path, "%s", name);
+    } else {
+        std::snprintf(watch.path, sizeof watch.path, "%s/%s", runtime != nullptr ? runtime : "", name);
+    }
+    struct stat file = {};
+    watch.has_file = stat(watch.path, &file) == 0;
+    watch.device = file.st_dev;
+    watch.inode = file.st_ino;
+}
+
+// The process's connection to the compositor, or -1: a Unix socket whose peer is the compositor's
+// socket (by name, or by its file when the compositor bound it under another spelling of the
+// path). Only calls that are safe in a signal handler.
+static int wayland_connection() {
+    if (watch.given_fd >= 0) return watch.given_fd;
+    for (int fd = 0; fd < 1024; fd++) {
+        sockaddr_un peer = {};
+        socklen_t size = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sun_family != AF_UNIX ||
+            size <= offsetof(sockaddr_un, sun_path) || peer.sun_path[0] == 0)
+            continue;
+        peer.sun_path[sizeof peer.sun_path - 1] = 0;
+        if (std::strcmp(peer.sun_path, watch.path) == 0) return fd;
+        struct stat file = {};
+        if (watch.has_file && stat(peer.sun_path, &file) == 0 && S_ISSOCK(file.st_mode) &&
+            file.st_dev == watch.device && file.st_ino == watch.inode)
+            return fd;
+    }
+    return -1;
+}
+
+static bool closed_by_peer(int fd) {
+    pollfd connection = {fd, POLLRDHUP, 0};
+    return fd >= 0 && poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR));
+}
+
+// Once SDL's video has started on Wayland. Without a connection to find (a compositor already
+// gone) nothing is watched: SDL's next call fails, or the fault it makes is caught as the loss.
+static void* watch_connection(void* descriptor) {
+    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(descriptor));
+    for (;;) {
+        pollfd connection = {fd, POLLRDHUP, 0};
+        const int ready = poll(&connection, 1, -1);
+        if (!watch.watching.load()) return nullptr;
+        if (ready > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR))) host_sdl_say_display_lost();
+        if (ready > 0 && (connection.revents & POLLNVAL)) return nullptr;
+    }
+}
+
+// Without a thread for the watch (a task limit) the program runs unwatched, saying so: a compositor
+// that goes away is then noticed only where SDL or the fault handler notice it.
+void host_sdl_wayland_watch() {
+    const int fd = wayland_connection();
+    if (fd < 0) return;
+    watch.faults_kept = true;
+    watch.watching.store(true);
+    pthread_t thread;
+    const int refused = pthread_create(&thread, nullptr, watch_connection,
+                                       reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+    if (refused == 0) {
+        pthread_detach(thread);
+        return;
+    }
+    watch.watching.store(false);
+    std::fprintf(stderr, "%s: the connection to the compositor is not watched (no thread: %s); going on\n",
+                 host.program_name, std::strerror(refused));
+}
+
+void host_sdl_wayland_stop_watching() { watch.watching.store(false); }
+
+bool host_sdl_wayland_watched() { return watch.faults_kept; }
+
+bool host_sdl_wayland_connection_closed() { return closed_by_peer(wayland_connection()); }
