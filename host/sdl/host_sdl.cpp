@@ -89,9 +89,8 @@ static void catch_ending_signals() {
 
 // What the window changed is undone (display mode, screen saver), the window closed. An OpenGL
 // context is left to the end of the process, which follows at once: some drivers take seconds to
-// tear one down (zink on lavapipe up to 4.5 s after a few minutes' frames, in SDL_GL_DeleteContext
-// or, when that is skipped, in SDL_Quit's closing of the display), and the system frees it whole
-// with the process, the X server its side with the connection. True when it was left so.
+// tear one down (docs/drivers.md, "host/sdl/host_sdl.cpp"), and the system frees it whole with
+// the process, the X server its side with the connection. True when it was left so.
 static bool close_everything() {
     const bool gl_context_left = !host.gdi_thread_running && host.gl_context != nullptr;
     if (host.gdi_thread_running) {
@@ -194,14 +193,12 @@ void host_sdl_say_display_lost() {
     _exit(1);
 }
 
-// Mesa's software GLX (22.3) takes the reply to its MIT-SHM query as it starts on a display without
-// looking whether there is one: when the server ends just then, the reply is null and the driver
-// faults, and Xlib never hears of it. While the window opens, a fault with a broken X connection
-// is that: the display went away. On Wayland the same holds for the whole run: starts the
-// compositor cut short faulted (SDL 2.26), and Mesa 25's EGL (Debian 13) faults in the buffer swap
-// on the broken connection when the swap comes before the watching thread. Any other fault stays
-// what it is: the handler there was before is put back, and the faulting instruction runs again
-// under it.
+// A driver or SDL may fault on a display connection that has just broken, without Xlib or the
+// watch hearing of it: while the window opens on X11 (a software GLX's start reading a reply that
+// never came), and for the whole run on Wayland (a start the compositor cut short, a buffer swap
+// before the watching thread saw the end): docs/drivers.md, "host/sdl/host_sdl.cpp". A fault with
+// a broken connection is that: the display went away. Any other fault stays what it is: the
+// handler there was before is put back, and the faulting instruction runs again under it.
 static struct sigaction fault_action_before = {};
 static bool catching_faults = false;
 
@@ -258,11 +255,11 @@ bool host_sdl_start_video(char* why, size_t why_size) {
     const char* target = have_x11 ? display : wayland;
     const char* wanted = have_x11 ? "x11" : "wayland";
     if (!user_named) SDL_SetHint(SDL_HINT_VIDEODRIVER, wanted);
-    // Wayland: the toplevel goes through libdecor from the start. Otherwise SDL asks for server-side
-    // decorations and, where the compositor answers "client side" (cage without -d), unmaps and
-    // remaps the window through libdecor late; 2.26 then waits in eglSwapBuffers for good (2.32
-    // takes the same path). libdecor asks for server-side decorations itself and draws a title
-    // bar only where they are refused. The user's environment still wins over this hint.
+    // Wayland: the toplevel goes through libdecor from the start, which asks for server-side
+    // decorations itself and draws a title bar only where they are refused. SDL's own path, which
+    // moves the window to libdecor late where the compositor answers "client side", hangs the
+    // first buffer swap for good (docs/desktops.md, "host/sdl/host_sdl.cpp"). The user's
+    // environment still wins over this hint.
     SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_PREFER_LIBDECOR, "1");
     // Before SDL's start: the connection may break inside it.
     const bool on_x11 = user_named ? SDL_strcasecmp(named, "x11") == 0 : have_x11;

@@ -1,31 +1,29 @@
 // host_sdl_wayland.cpp - the window under a Wayland compositor: its fixed size stated before the
 // first picture, the compositor's full screens and maximises reported to the mode's owner
 // (host_window_mode.h), the host's full screen, kiosks, and the compositor going away.
-// - The fixed size: xdg-shell's minimum = maximum, sent before any picture. SDL 2.26 creates the
-//   toplevel only when the window is shown and, where the compositor draws the title bar (no
-//   libdecor), sends no size limits with it, so sway would tile it and KWin offer resizing and
-//   maximising; SDL 2.32 sends them itself, the same values again do no harm.
+// - The fixed size: xdg-shell's minimum = maximum, sent before any picture, and again wherever SDL
+//   may have sent none (a toplevel made when the window is shown, a full screen left): without
+//   them a tiling compositor tiles the window and others offer resizing and maximising.
 // - Full screen: Wayland has no display modes to switch. The host's switch is the window at the
 //   output's size, the picture scaled up to fit with its aspect kept (host_fit.h). A full screen
-//   the compositor forces (its menu, `swaymsg fullscreen`, weston's kiosk shell) is taken as the
-//   host's switch; one the window cannot take (no maximise box) is asked back, and a kiosk's
-//   imposed again.
-// - Kiosks: compositors that hold every window maximised (cage) or full screen (weston's kiosk
-//   shell). The window asks to undo such a state, as on any desktop; a kiosk imposes it again at
-//   once, and asking again would go on for ever (cage and the window traded maximise and restore
-//   about a hundred times a second). Then the window takes the output's size and the host fits the
-//   picture into it (host_fit.h): treeview_gl moves only its viewport, treeview_gdi scales only its
-//   copy, instead of the fixed 1200 x 700 window left in the output's corner (cage) or stretched
-//   over it without its aspect (weston). Alt+Enter there switches the picture between 1:1 and scaled
-//   up to the whole output.
+//   the compositor forces (its menu, its command, a kiosk shell) is taken as the host's switch; one
+//   the window cannot take (no maximise box) is asked back once the compositor has the window's
+//   answer to it, and a kiosk's imposed again.
+// - Kiosks: compositors that hold every window maximised or full screen. The window asks to undo
+//   such a state, as on any desktop; a kiosk imposes it again at once, and asking again would go
+//   on for ever. Then the window takes the output's size and the host fits the picture into it
+//   (host_fit.h): treeview_gl moves only its viewport, treeview_gdi scales only its copy, instead
+//   of the fixed 1200 x 700 window left in the output's corner or stretched over it without its
+//   aspect. Alt+Enter there switches the picture between 1:1 and scaled up to the whole output.
 // - A compositor that offers no seat is refused before SDL's start, which faults on it.
 // - The compositor going away: a thread of its own watches the connection and ends the process
 //   with the lost display's line (host_sdl_say_display_lost).
+// What each compositor did that these rules answer: docs/desktops.md, "host/sdl/host_sdl_wayland.cpp".
 // Limits: Wayland only (an Xwayland window is X11's, host_sdl_x11.cpp); once a kiosk, always one;
 // a user's maximise on a Wayland desktop gives full screen KEPT_SECONDS late; the compositor places
 // the window (no place is kept).
-// Depends on SDL2, libwayland-client (the seat asked of the compositor before SDL starts) and the
-// POSIX socket and thread calls (the watch).
+// Depends on SDL2, libwayland-client (the seat asked of the compositor before SDL starts, the
+// surface's commit) and the POSIX socket and thread calls (the watch).
 #include <SDL_syswm.h>
 #include <poll.h>
 #include <pthread.h>
@@ -44,8 +42,8 @@
 #include "host_window_mode.h"
 
 // ---- the compositor's seat ---------------------------------------------------------------------
-// SDL 2.26 faults in its video start on a compositor that offers no wl_seat (weston's headless
-// backend, some kiosks): it takes the seat as there. Such a compositor is asked first, over a
+// SDL's video start faults on a compositor that offers no wl_seat: it takes the seat as there
+// (docs/desktops.md, "host/sdl/host_sdl_wayland.cpp"). Such a compositor is asked first, over a
 // connection of our own found by libwayland's own rules. A socket handed over in WAYLAND_SOCKET
 // can be taken only once, and is SDL's: not asked then.
 
@@ -81,10 +79,10 @@ bool host_sdl_on_wayland() {
 
 void host_sdl_pin_shown_window(SDL_Window* window) {
     if (!host_sdl_on_wayland()) return;
-    // Resizable to SDL, fixed to the compositor: SDL 2.26 keeps a window it holds fixed at its size
-    // whatever the compositor configures, so sway cropped the surface to a tile; this way SDL takes
-    // the tile's size and the host fits the picture into it, while the limits below keep the
-    // window floating at its size everywhere else.
+    // Resizable to SDL, fixed to the compositor: SDL keeps a window it holds fixed at its size
+    // whatever the compositor configures, and a tiling compositor crops the surface to its tile;
+    // this way SDL takes the tile's size and the host fits the picture into it, while the limits
+    // below keep the window floating at its size everywhere else.
     SDL_SetWindowResizable(window, SDL_TRUE);
     // Each call sends both limits (the fixed size) and commits them, before any picture.
     SDL_SetWindowMinimumSize(window, host.width, host.height);
@@ -92,9 +90,9 @@ void host_sdl_pin_shown_window(SDL_Window* window) {
 }
 
 // Full screen at the output's own size, the picture scaled up with its aspect kept by the viewport
-// (host_fit.h), the rest the viewer's plain clear. Not SDL's emulated mode of the window's size:
-// SDL 2.26 stretches that over sway's whole output (the trunk 192 px wide, not 185), and cage (no
-// wp_viewporter) shows it unscaled in the output's corner.
+// (host_fit.h), the rest the viewer's plain clear. Not SDL's emulated mode of the window's size,
+// which stretches the picture over the output without its aspect, or, where the compositor offers
+// no wp_viewporter, leaves it unscaled in the output's corner.
 void host_sdl_wayland_enter_full_screen() {
     if (SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
         mode_entered(true, false, true);  // the compositor's full-screen state holds it
@@ -106,8 +104,8 @@ void host_sdl_wayland_enter_full_screen() {
 // The full screen the window has just acknowledged committed before it is undone. A compositor
 // takes an acknowledged configure's place at the commit that follows it: an undo asked before that
 // commit is answered first (the window's own size, at its place) and then overridden by the full
-// screen's corner, where the window stays (docs/desktops.md, "host_sdl_wayland.cpp"). A commit with
-// nothing new is harmless.
+// screen's corner, where the window stays (docs/desktops.md, "host/sdl/host_sdl_wayland.cpp"). A
+// commit with nothing new is harmless.
 static void commit_acknowledged_state() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -117,7 +115,8 @@ static void commit_acknowledged_state() {
     wl_surface_commit(info.info.wl.surface);
 }
 
-// Its size limits stated again: left full screen, SDL 2.26 sends none (KWin then offered resizing).
+// Its size limits stated again: leaving full screen SDL may send none, and the compositor would
+// then offer resizing.
 void host_sdl_wayland_leave_full_screen() {
     commit_acknowledged_state();
     SDL_SetWindowFullscreen(host.window, 0);
@@ -134,8 +133,8 @@ constexpr double IMPOSED_AGAIN_SECONDS = 5.0;
 // A maximised state still there this long after the window asked to undo it is imposed too (SDL
 // reports it again only when it came back in between); one gone this long was a request. Needed
 // because a maximise is the only request a kiosk and a user share: no compositor tried grants a
-// maximise to the fixed-size window, so on a desktop a maximise that stays is a kiosk's (cage), and
-// only the compositor's answer to the restore, which may take this long, tells the two apart.
+// maximise to the fixed-size window, so on a desktop a maximise that stays is a kiosk's, and only
+// the compositor's answer to the restore, which may take this long, tells the two apart.
 constexpr double KEPT_SECONDS = 1.0;
 
 enum KioskState { KIOSK_MAXIMISED, KIOSK_FULL_SCREEN };
@@ -182,9 +181,9 @@ static bool kiosk_imposed(KioskState state) {
 }
 
 // The compositor maximised the window. The switch waits for its answer to the restore: a kiosk
-// maximises again. Switching at once raced cage's answer: where cage answered the restore and the
-// switch in one configure, SDL reported no new maximise and the window stayed in SDL's emulated
-// mode, which cage (no wp_viewporter) showed unscaled in the output's corner.
+// maximises again. Switching at once races that answer: a kiosk that answers the restore and the
+// switch in one configure leaves SDL reporting no new maximise, and the window in SDL's emulated
+// mode (docs/desktops.md, "host/sdl/host_sdl_wayland.cpp").
 void host_sdl_wayland_maximised() {
     if (kiosk_imposed(KIOSK_MAXIMISED)) return;
     SDL_RestoreWindow(host.window);
@@ -230,14 +229,14 @@ void host_sdl_wayland_follow_full_screen() {
 }
 
 // ---- the Wayland compositor going away ----------------------------------------------------------
-// SDL (2.26 and 2.32 alike) learns that its Wayland connection broke only in its event pump, and
-// then queues one SDL_QUIT (its reconnection is compiled out); its other waits go on regardless:
-// showing a window loops on wl_display_dispatch until the compositor's first configure, which
-// never comes (a busy hang for good), and each buffer swap waits up to a second for a frame that
-// never comes. So the host watches the connection itself: a thread of its own sleeps until the
-// compositor's end of the socket closes (killed, crashed, or it dropped this client for an error)
-// and then ends the process as for a lost X display. Limits: only the socket SDL connects to is
-// watched (WAYLAND_SOCKET, or WAYLAND_DISPLAY under XDG_RUNTIME_DIR as libwayland finds it).
+// SDL learns that its Wayland connection broke only in its event pump, and then queues one
+// SDL_QUIT; its other waits go on regardless: showing a window waits for the compositor's first
+// configure, which never comes (a busy hang for good), and each buffer swap waits up to a second
+// for a frame that never comes (docs/desktops.md, "host/sdl/host_sdl_wayland.cpp"). So the host
+// watches the connection itself: a thread of its own sleeps until the compositor's end of the
+// socket closes (killed, crashed, or it dropped this client for an error) and then ends the process
+// as for a lost X display. Limits: only the socket SDL connects to is watched (WAYLAND_SOCKET, or
+// WAYLAND_DISPLAY under XDG_RUNTIME_DIR as libwayland finds it).
 
 static struct {
     char path[sizeof(sockaddr_un::sun_path)];  // the compositor's socket
