@@ -1,6 +1,6 @@
 // The desktops' table: both viewers under the window managers users run (i3, herbstluftwm, xmonad,
-// openbox, xfwm4 with its compositor on and off, fluxbox, icewm, and openbox killed with its check
-// window still named on the root) on a 1920 x 1080 Xvfb, and treeview_gl's full screen on a display
+// openbox, xfwm4 with its compositor on and off, fluxbox, icewm, marco, and openbox killed with its
+// check window still named on the root) on a 1920 x 1080 Xvfb, and treeview_gl's full screen on a display
 // without a 1200 x 700 mode (Xvfb, Xorg's dummy driver) and with one (the dummy driver given its
 // modeline): rows desktop x viewer x action x server. The actions: full screen and its undo three
 // times, maximise and its undo, tiled alone, tiled beside another client, tiled then full screen then
@@ -122,6 +122,15 @@ const Row ROWS[] = {
     {"icewm", "treeview_gdi", Request::ASize},
     {"icewm", "treeview_gdi", Request::ASize, Server::Xvfb, 1600, 900},
     {"icewm", "treeview_gl", Request::AltEnter},
+    {"marco", "treeview_gl", Request::FullScreenAndUndo},
+    {"marco", "treeview_gdi", Request::FullScreenAndUndo},
+    {"marco", "treeview_gl", Request::MaximiseAndUndo},
+    {"marco", "treeview_gdi", Request::MaximiseAndUndo},
+    {"marco", "treeview_gl", Request::ASize},
+    {"marco", "treeview_gdi", Request::ASize},
+    {"marco", "treeview_gl", Request::ASize, Server::Xvfb, 960, 1080},
+    {"marco", "treeview_gdi", Request::ASize, Server::Xvfb, 1600, 900},
+    {"marco", "treeview_gl", Request::AltEnter},
     {"dead_openbox", "treeview_gl", Request::AltEnter},
     {"none", "treeview_gl", Request::AltEnter},
     {"i3", "treeview_gl", Request::AltEnter},
@@ -213,6 +222,8 @@ protected:
             command = {"i3", "-c", i3_config};
         } else if (desktop == "openbox" || desktop == "dead_openbox") {
             command = {"openbox", "--sm-disable"};
+        } else if (desktop == "marco") {
+            command = {"marco", "--sm-disable"};
         } else if (desktop == "xfwm4" || desktop == "xfwm4_without_compositor") {
             command = {"dbus-launch", "--exit-with-session", "xfwm4",
                        desktop == "xfwm4" ? "--compositor=on" : "--compositor=off", "--sm-client-disable"};
@@ -529,6 +540,15 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
                 const std::string after = " (cycle " + std::to_string(cycle) + ")";
                 const int changes_before = count_state_changes();
                 full_screen_request(true);
+                if (manager_is("marco")) {
+                    // It offers no full screen to a window of a fixed size: no state, nothing changes.
+                    pause_for(1.0);
+                    EXPECT_EQ(count_state_changes(), changes_before) << "a state set" << after;
+                    expect_back_in_place(("after the full-screen request it refused" + after).c_str());
+                    full_screen_request(false);
+                    expect_back_in_place(("after its undo" + after).c_str());
+                    continue;
+                }
                 if (!gl()) {
                     // Before the manager acts the window is trivially in place: its full screen
                     // and the host's drop of it (two changes of the state) come first.
@@ -545,7 +565,8 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
             break;
         case Request::MaximiseAndUndo:
             shell("wmctrl -i -r " + id() + " -b add,maximized_vert,maximized_horz");
-            if (manager_is("openbox") || manager_is("xfwm4") || manager_is("xfwm4_without_compositor")) {
+            if (manager_is("openbox") || manager_is("xfwm4") || manager_is("xfwm4_without_compositor") ||
+                manager_is("marco")) {
                 // They offer no maximise to a window of a fixed size: no state, nothing changes.
                 pause_for(1.0);
                 expect_back_in_place("after the maximise the manager refused");
