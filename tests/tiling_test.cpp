@@ -93,7 +93,10 @@ const Row ROWS[] = {
     {"openbox", "treeview_gdi", Request::FullScreenAndUndo},
     {"openbox", "treeview_gl", Request::MaximiseAndUndo},
     {"openbox", "treeview_gdi", Request::MaximiseAndUndo},
+    {"openbox", "treeview_gl", Request::ASize},
     {"openbox", "treeview_gdi", Request::ASize},
+    {"openbox", "treeview_gl", Request::ASize, Server::Xvfb, 960, 1080},
+    {"openbox", "treeview_gdi", Request::ASize, Server::Xvfb, 1600, 900},
     {"openbox", "treeview_gl", Request::AltEnter},
     {"xfwm4", "treeview_gl", Request::FullScreenAndUndo},
     {"xfwm4", "treeview_gdi", Request::FullScreenAndUndo},
@@ -467,6 +470,49 @@ protected:
         EXPECT_GE(frame_y - title_bar, 0) << after << ": the title bar is off the screen";
         expect_picture_fitted(false, after);
     }
+    // The frame's extents (left, right, top, bottom) the manager names, 0 where it names none.
+    std::vector<long> extents() {
+        std::vector<long> named = long_property(session.display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        if (named.size() != 4) named = {0, 0, 0, 0};
+        return named;
+    }
+    // Whether the frame, at the row's asked size, would stay on the screen where it is (before the
+    // request).
+    bool asked_size_fits_at_place() {
+        int frame_x = 0;
+        int frame_y = 0;
+        frame_place(&frame_x, &frame_y);
+        const std::vector<long> e = extents();
+        return frame_x + GetParam().width + e[0] + e[1] <= 1920 && frame_y + GetParam().height + e[2] + e[3] <= 1080;
+    }
+    // openbox keeps the fixed size against a size it is asked for and moves the window to where a
+    // frame of the asked size would stay on the screen: its own size there, the whole frame on the
+    // screen, the picture whole at 1:1.
+    void expect_moved_to_fit(const char* after) {
+        Rect client = {};
+        int frame_x = 0;
+        int frame_y = 0;
+        const auto on_screen = [&] {
+            client_rect(&client);
+            frame_place(&frame_x, &frame_y);
+            const std::vector<long> e = extents();
+            return frame_x >= 0 && frame_y >= 0 && frame_x + client.width + e[0] + e[1] <= 1920 &&
+                   frame_y + client.height + e[2] + e[3] <= 1080;
+        };
+        EXPECT_TRUE(wait_for(
+            [&] {
+                return on_screen() && client.width == 1200 && client.height == 700 &&
+                       (std::abs(client.x - place_x) > 2 || std::abs(client.y - place_y) > 2);
+            },
+            20.0))
+            << after << ": not moved, or not whole on the screen: " << client.width << "x" << client.height
+            << " at " << client.x << "," << client.y;
+        pause_for(0.5);  // the host's answer to the move, if it had one
+        EXPECT_TRUE(on_screen()) << after << ": the frame left the screen";
+        EXPECT_EQ(client.width, 1200) << after;
+        EXPECT_EQ(client.height, 700) << after;
+        expect_picture_fitted(false, after);
+    }
     // Under the manager's own size (tiled): not the window's, and the picture fitted into it.
     void expect_tiled(const char* after, const std::function<bool(const Rect&)>& tiled_size) {
         Rect client = {};
@@ -605,7 +651,8 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
             untile();
             expect_back_in_place("floating again");
             break;
-        case Request::ASize:
+        case Request::ASize: {
+            const bool moves_to_fit = manager_is("openbox") && !asked_size_fits_at_place();
             if (manager_is("i3")) {
                 shell("i3-msg '[id=" + id() + "] resize set " + std::to_string(GetParam().width) + " " +
                       std::to_string(GetParam().height) + "'");
@@ -613,8 +660,13 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
                 shell("wmctrl -i -r " + id() + " -e 0,-1,-1," + std::to_string(GetParam().width) + "," +
                       std::to_string(GetParam().height));
             }
-            expect_back_in_place("after a size request");
+            if (moves_to_fit) {
+                expect_moved_to_fit("after a size request");
+            } else {
+                expect_back_in_place("after a size request");
+            }
             break;
+        }
         case Request::AltEnter: {
             // With a 1200 x 700 mode the display shows it and the window fills it; without one
             // the output keeps its own mode, covered by the window, the picture scaled up to fit.
