@@ -360,7 +360,7 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
     const bool opened = gl ? (host.video_up || host_sdl_start_video(why, sizeof why)) &&
                                  host_sdl_open_gl_window(width, height, why, sizeof why)
                            : host_sdl_open_gdi_window(width, height, why, sizeof why);
-    if (!host_sdl_wayland_watched()) stop_catching_faults();
+    if (!host_sdl_wayland_connection_found()) stop_catching_faults();
     if (!opened) {
         host_sdl_fail_line(what, why);
         return 1;

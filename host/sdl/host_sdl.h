@@ -60,11 +60,11 @@ void host_sdl_handle_event(const SDL_Event& event);
 void host_sdl_end_on_deferred_signal();               // OpenGL mode, on the window's thread, at each pass
 bool host_sdl_signal_deferred();                      // a signal waits for the display mode to be put back
 [[noreturn]] void host_sdl_end_by_deferred_signal();  // GDI mode's window thread, window closed
+[[noreturn]] void host_sdl_say_display_lost();        // its one line, then the end; safe in a signal handler
 void host_sdl_show_new_window();  // hints, caption, screen saver, shown and centred
 void host_sdl_handle_key(const SDL_KeyboardEvent& key);  // host_sdl_keys.cpp
 void host_sdl_check_buses();  // host_sdl_start.cpp: before SDL's video starts, a bus that does not answer is left out
 void host_sdl_set_icon(SDL_Window* window, bool opengl);  // host_sdl_icon.cpp; X11: _NET_WM_ICON from the viewer's art
-[[noreturn]] void host_sdl_say_display_lost();  // its one line, then the end; safe in a signal handler
 
 // host_sdl_mode.cpp
 void host_sdl_start_mode();                           // once the window exists, before it is shown
@@ -97,7 +97,7 @@ bool host_sdl_wayland_seat_offered();  // before SDL's video starts: false for a
 void host_sdl_wayland_prepare_watch(const char* name);  // before SDL's video starts
 void host_sdl_wayland_watch();                          // once it has started: a thread of its own
 void host_sdl_wayland_stop_watching();                  // before SDL closes its connection
-bool host_sdl_wayland_watched();                        // the connection was found and is watched
+bool host_sdl_wayland_connection_found();               // the fault handler then stays for the run
 bool host_sdl_wayland_connection_closed();              // safe in a signal handler
 bool host_sdl_on_wayland();
 void host_sdl_pin_shown_window(SDL_Window* window);  // just after it is shown, before any picture

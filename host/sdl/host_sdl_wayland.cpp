@@ -324,6 +324,6 @@ void host_sdl_wayland_watch() {
 
 void host_sdl_wayland_stop_watching() { watch.watching.store(false); }
 
-bool host_sdl_wayland_watched() { return watch.faults_kept; }
+bool host_sdl_wayland_connection_found() { return watch.faults_kept; }
 
 bool host_sdl_wayland_connection_closed() { return closed_by_peer(wayland_connection()); }
