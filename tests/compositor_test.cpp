@@ -10,7 +10,9 @@
 //   treeview_gl either scales its whole picture over the output with its aspect kept (its trunk
 //   120 * 1080 / 700 = 185 px wide, at the bottom centre; 192 px would be a picture stretched to the
 //   output's width) or goes back to 1200 x 700 where it was - never its picture in a corner; for
-//   treeview_gl Alt+Enter then leaves and enters full screen under the same rule;
+//   treeview_gl Alt+Enter then leaves and enters full screen under the same rule (on KWin the
+//   rule is checked once KWin no longer asks the full screen of the window, or the window shows it:
+//   KWin's state follows only the client's commit);
 // - the ending key (a modifier first: a virtual keyboard appears on its first use, and a key
 //   sent before the client has bound it is lost) ends it with status 0.
 // sway is small and runs with every test run; KWin's and mutter's packages are large (about 300
@@ -62,6 +64,10 @@ struct WindowState {
     int min_height;
     int x = -1;  // the window's corner on the output (sway, KWin: its frame's; mutter: its picture's)
     int y = -1;
+    // KWin: 0 while a full screen is asked of the window and not yet undone. Its full-screen state
+    // follows only the client's commit, so right after a forced full screen the window reads as
+    // before: the force is seen here.
+    int movable = -1;
 };
 
 // One running compositor.
@@ -296,13 +302,14 @@ WindowState kwin_state_of(Desktop* desktop, pid_t pid) {
         kwin_window_loop(pid,
                          "say([w.bufferGeometry.width, w.bufferGeometry.height, w.fullScreen ? 1 : 0, "
                          "w.resizeable ? 1 : 0, w.maximizable ? 1 : 0, w.minSize.width, "
-                         "w.minSize.height, w.frameGeometry.x, w.frameGeometry.y].join(' '));"));
+                         "w.minSize.height, w.frameGeometry.x, w.frameGeometry.y, w.moveable ? 1 : 0].join(' '));"));
     WindowState state = {false, 0, 0, -1, -1, -1, -1, -1, -1};
     if (lines.empty()) return state;
     std::istringstream in(lines[0]);
     state.found =
         static_cast<bool>(in >> state.width >> state.height >> state.full_screen >> state.resizable >>
-                          state.maximizable >> state.min_width >> state.min_height >> state.x >> state.y);
+                          state.maximizable >> state.min_width >> state.min_height >> state.x >> state.y >>
+                          state.movable);
     return state;
 }
 
@@ -516,7 +523,7 @@ protected:
     // the viewer may take a while to get there on a busy machine.
     bool window_size_holds(const WindowState& state) const {
         return state.found && state.width == 1200 && state.height == 700 && state.full_screen != 1 &&
-               state.floating != 0 && state.resizable != 1 && at_place(state) &&
+               state.floating != 0 && state.resizable != 1 && state.movable != 0 && at_place(state) &&
                (state.min_width == -1 || (state.min_width == 1200 && state.min_height == 700)) &&
                (state.maximizable != 1 || shown().full_screen_switch);
     }
@@ -561,6 +568,9 @@ protected:
         }
         if (state.resizable != -1) {
             EXPECT_EQ(state.resizable, 0) << when;
+        }
+        if (state.movable != -1) {
+            EXPECT_EQ(state.movable, 1) << "a full screen still asked of it " << when;
         }
         if (state.min_width != -1) {
             EXPECT_EQ(state.min_width, 1200) << when;

@@ -1,6 +1,6 @@
 // The desktops' table: both viewers under the window managers users run (i3, herbstluftwm, xmonad,
-// openbox, xfwm4 with its compositor on and off, fluxbox, icewm, and openbox killed with its check
-// window still named on the root) on a 1920 x 1080 Xvfb, and treeview_gl's full screen on a display
+// openbox, xfwm4 with its compositor on and off, fluxbox, icewm, marco, and openbox killed with its
+// check window still named on the root) on a 1920 x 1080 Xvfb, and treeview_gl's full screen on a display
 // without a 1200 x 700 mode (Xvfb, Xorg's dummy driver) and with one (the dummy driver given its
 // modeline): rows desktop x viewer x action x server. The actions: full screen and its undo three
 // times, maximise and its undo, tiled alone, tiled beside another client, tiled then full screen then
@@ -95,7 +95,10 @@ const Row ROWS[] = {
     {"openbox", "treeview_gdi", Request::FullScreenAndUndo},
     {"openbox", "treeview_gl", Request::MaximiseAndUndo},
     {"openbox", "treeview_gdi", Request::MaximiseAndUndo},
+    {"openbox", "treeview_gl", Request::ASize},
     {"openbox", "treeview_gdi", Request::ASize},
+    {"openbox", "treeview_gl", Request::ASize, Server::Xvfb, 960, 1080},
+    {"openbox", "treeview_gdi", Request::ASize, Server::Xvfb, 1600, 900},
     {"openbox", "treeview_gl", Request::AltEnter},
     {"xfwm4", "treeview_gl", Request::FullScreenAndUndo},
     {"xfwm4", "treeview_gdi", Request::FullScreenAndUndo},
@@ -124,6 +127,15 @@ const Row ROWS[] = {
     {"icewm", "treeview_gdi", Request::ASize},
     {"icewm", "treeview_gdi", Request::ASize, Server::Xvfb, 1600, 900},
     {"icewm", "treeview_gl", Request::AltEnter},
+    {"marco", "treeview_gl", Request::FullScreenAndUndo},
+    {"marco", "treeview_gdi", Request::FullScreenAndUndo},
+    {"marco", "treeview_gl", Request::MaximiseAndUndo},
+    {"marco", "treeview_gdi", Request::MaximiseAndUndo},
+    {"marco", "treeview_gl", Request::ASize},
+    {"marco", "treeview_gdi", Request::ASize},
+    {"marco", "treeview_gl", Request::ASize, Server::Xvfb, 960, 1080},
+    {"marco", "treeview_gdi", Request::ASize, Server::Xvfb, 1600, 900},
+    {"marco", "treeview_gl", Request::AltEnter},
     {"dead_openbox", "treeview_gl", Request::AltEnter},
     {"none", "treeview_gl", Request::AltEnter},
     {"i3", "treeview_gl", Request::AltEnter},
@@ -214,6 +226,8 @@ protected:
             command = {"i3", "-c", config};
         } else if (desktop == "openbox" || desktop == "dead_openbox") {
             command = {"openbox", "--sm-disable"};
+        } else if (desktop == "marco") {
+            command = {"marco", "--sm-disable"};
         } else if (desktop == "xfwm4" || desktop == "xfwm4_without_compositor") {
             command = {"dbus-launch", "--exit-with-session", "xfwm4",
                        desktop == "xfwm4" ? "--compositor=on" : "--compositor=off", "--sm-client-disable"};
@@ -457,6 +471,49 @@ protected:
         EXPECT_GE(frame_y - title_bar, 0) << after << ": the title bar is off the screen";
         expect_picture_fitted(false, after);
     }
+    // The frame's extents (left, right, top, bottom) the manager names, 0 where it names none.
+    std::vector<long> extents() {
+        std::vector<long> named = long_property(session.display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        if (named.size() != 4) named = {0, 0, 0, 0};
+        return named;
+    }
+    // Whether the frame, at the row's asked size, would stay on the screen where it is (before the
+    // request).
+    bool asked_size_fits_at_place() {
+        int frame_x = 0;
+        int frame_y = 0;
+        frame_place(&frame_x, &frame_y);
+        const std::vector<long> e = extents();
+        return frame_x + GetParam().width + e[0] + e[1] <= 1920 && frame_y + GetParam().height + e[2] + e[3] <= 1080;
+    }
+    // openbox keeps the fixed size against a size it is asked for and moves the window to where a
+    // frame of the asked size would stay on the screen: its own size there, the whole frame on the
+    // screen, the picture whole at 1:1.
+    void expect_moved_to_fit(const char* after) {
+        Rect client = {};
+        int frame_x = 0;
+        int frame_y = 0;
+        const auto on_screen = [&] {
+            client_rect(&client);
+            frame_place(&frame_x, &frame_y);
+            const std::vector<long> e = extents();
+            return frame_x >= 0 && frame_y >= 0 && frame_x + client.width + e[0] + e[1] <= 1920 &&
+                   frame_y + client.height + e[2] + e[3] <= 1080;
+        };
+        EXPECT_TRUE(wait_for(
+            [&] {
+                return on_screen() && client.width == 1200 && client.height == 700 &&
+                       (std::abs(client.x - place_x) > 2 || std::abs(client.y - place_y) > 2);
+            },
+            20.0))
+            << after << ": not moved, or not whole on the screen: " << client.width << "x" << client.height
+            << " at " << client.x << "," << client.y;
+        pause_for(0.5);  // the host's answer to the move, if it had one
+        EXPECT_TRUE(on_screen()) << after << ": the frame left the screen";
+        EXPECT_EQ(client.width, 1200) << after;
+        EXPECT_EQ(client.height, 700) << after;
+        expect_picture_fitted(false, after);
+    }
     // Under the manager's own size (tiled): not the window's, and the picture fitted into it.
     void expect_tiled(const char* after, const std::function<bool(const Rect&)>& tiled_size) {
         Rect client = {};
@@ -530,6 +587,15 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
                 const std::string after = " (cycle " + std::to_string(cycle) + ")";
                 const int changes_before = count_state_changes();
                 full_screen_request(true);
+                if (manager_is("marco")) {
+                    // It offers no full screen to a window of a fixed size: no state, nothing changes.
+                    pause_for(1.0);
+                    EXPECT_EQ(count_state_changes(), changes_before) << "a state set" << after;
+                    expect_back_in_place(("after the full-screen request it refused" + after).c_str());
+                    full_screen_request(false);
+                    expect_back_in_place(("after its undo" + after).c_str());
+                    continue;
+                }
                 if (!gl()) {
                     // Before the manager acts the window is trivially in place: its full screen
                     // and the host's drop of it (two changes of the state) come first.
@@ -546,7 +612,8 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
             break;
         case Request::MaximiseAndUndo:
             shell("wmctrl -i -r " + id() + " -b add,maximized_vert,maximized_horz");
-            if (manager_is("openbox") || manager_is("xfwm4") || manager_is("xfwm4_without_compositor")) {
+            if (manager_is("openbox") || manager_is("xfwm4") || manager_is("xfwm4_without_compositor") ||
+                manager_is("marco")) {
                 // They offer no maximise to a window of a fixed size: no state, nothing changes.
                 pause_for(1.0);
                 expect_back_in_place("after the maximise the manager refused");
@@ -585,7 +652,8 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
             untile();
             expect_back_in_place("floating again");
             break;
-        case Request::ASize:
+        case Request::ASize: {
+            const bool moves_to_fit = manager_is("openbox") && !asked_size_fits_at_place();
             if (manager_is("i3")) {
                 shell("i3-msg '[id=" + id() + "] resize set " + std::to_string(GetParam().width) + " " +
                       std::to_string(GetParam().height) + "'");
@@ -593,8 +661,13 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
                 shell("wmctrl -i -r " + id() + " -e 0,-1,-1," + std::to_string(GetParam().width) + "," +
                       std::to_string(GetParam().height));
             }
-            expect_back_in_place("after a size request");
+            if (moves_to_fit) {
+                expect_moved_to_fit("after a size request");
+            } else {
+                expect_back_in_place("after a size request");
+            }
             break;
+        }
         case Request::AltEnter: {
             // With a 1200 x 700 mode the display shows it and the window fills it; without one
             // the output keeps its own mode, covered by the window, the picture scaled up to fit.
