@@ -288,7 +288,7 @@ protected:
             },
             30.0))
             << "no picture in its own window " << child_report(&viewer);
-        pause_for(0.5);  // the centring after the map, which the manager may follow with its own move
+        wait_viewer_passes("after the map");  // its centring, which the manager may follow with its own move
         Rect client = {};
         client_rect(&client);
         place_x = client.x;
@@ -337,12 +337,32 @@ protected:
     // server's events: a state the manager sets and the host drops at once is counted though no
     // poll could see it.
     int state_changes = 0;
-    int count_state_changes() {
+    int caption_changes = 0;
+    void count_property_changes() {
         const Atom state = XInternAtom(session.display, "_NET_WM_STATE", False);
+        const Atom caption = XInternAtom(session.display, "_NET_WM_NAME", False);
         XEvent event;
-        while (XCheckTypedWindowEvent(session.display, window, PropertyNotify, &event))
+        while (XCheckTypedWindowEvent(session.display, window, PropertyNotify, &event)) {
             if (event.xproperty.atom == state) state_changes++;
+            if (event.xproperty.atom == caption) caption_changes++;
+        }
+    }
+    int count_state_changes() {
+        count_property_changes();
         return state_changes;
+    }
+    // Two caption updates from now (the viewer rewrites it about once a second): the second made by
+    // a pass of its loop that read the events sent before this call, as a user's next request comes.
+    void wait_viewer_passes(const std::string& after) {
+        count_property_changes();
+        const int before = caption_changes;
+        EXPECT_TRUE(wait_for(
+            [&] {
+                count_property_changes();
+                return caption_changes >= before + 2;
+            },
+            30.0))
+            << after << ": the viewer's caption was not updated twice (" << caption_changes - before << ")";
     }
     bool full_screen_state() {
         const Atom full_screen = XInternAtom(session.display, "_NET_WM_STATE_FULLSCREEN", False);
@@ -524,7 +544,7 @@ protected:
             },
             20.0))
             << after << ": " << client.width << "x" << client.height;
-        pause_for(0.5);  // the host's own size asked back, and refused
+        wait_viewer_passes(after);  // the host's own size asked back, and refused
         client_rect(&client);
         EXPECT_TRUE(tiled_size(client)) << after << ": " << client.width << "x" << client.height;
         expect_picture_fitted(false, after);
@@ -582,7 +602,7 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
                 },
                 20.0))
                 << "the window did not move";
-            pause_for(0.5);
+            wait_viewer_passes("after the move");
             for (int cycle = 1; cycle <= 3; cycle++) {
                 const std::string after = " (cycle " + std::to_string(cycle) + ")";
                 const int changes_before = count_state_changes();
@@ -608,6 +628,7 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
                 expect_full_screen_or_in_place(("after the full-screen request" + after).c_str());
                 full_screen_request(false);
                 expect_back_in_place(("after its undo" + after).c_str());
+                wait_viewer_passes("after its undo" + after);
             }
             break;
         case Request::MaximiseAndUndo:
@@ -615,7 +636,7 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
             if (manager_is("openbox") || manager_is("xfwm4") || manager_is("xfwm4_without_compositor") ||
                 manager_is("marco")) {
                 // They offer no maximise to a window of a fixed size: no state, nothing changes.
-                pause_for(1.0);
+                wait_viewer_passes("after the maximise the manager refused");
                 expect_back_in_place("after the maximise the manager refused");
             } else {
                 expect_full_screen_or_in_place("after the maximise");
