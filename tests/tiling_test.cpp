@@ -81,6 +81,7 @@ const Row ROWS[] = {
     {"i3", "treeview_gl", Request::ASize, Server::Xvfb, 960, 1080},
     {"i3", "treeview_gdi", Request::ASize, Server::Xvfb, 1600, 900},
     {"herbstluftwm", "treeview_gl", Request::FullScreenAndUndo},
+    {"herbstluftwm", "treeview_gdi", Request::FullScreenAndUndo},
     {"herbstluftwm", "treeview_gl", Request::TileAlone},
     {"herbstluftwm", "treeview_gdi", Request::TileAlone},
     {"herbstluftwm", "treeview_gl", Request::TileBeside},
