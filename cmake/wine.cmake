@@ -3,9 +3,7 @@
 # empty without Wine. Each runs the system's program of that name without TMPDIR, which the test
 # environment sets for every test: Debian's Wine 10 aborts at its start ("free(): invalid
 # pointer") when TMPDIR is set and /run/user/UID does not exist (a chroot, a container, a machine
-# without a login session), as its choice of the wineserver folder frees the environment's string.
-# Without TMPDIR that folder is /run/user/UID/wine, or else one /tmp/wine-XXXXXX per prefix, named
-# in the prefix's file `wineserver` and used again while the prefix lives. docs/windows.md.
+# without a login session). Where its wineserver folder goes then: docs/windows.md.
 find_program(TREEVIEW_WINE_LOADER NAMES wine wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 set(TREEVIEW_WINE "")
 if(TREEVIEW_WINE_LOADER)
