@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the programs and the tests need, only those missing.
-# Usage: scripts/install-deps.sh [run|web|test|desktops]   (default: test, a superset of run and
-# web; desktops adds to test KWin and mutter, large Wayland desktops, which ./test.sh --desktops tests)
+# Usage: scripts/install-deps.sh [run|web|test|desktops|load]   (default: test, a superset of run and
+# web; desktops adds to test KWin and mutter, large Wayland desktops, which ./test.sh --desktops tests;
+# load adds to test stress-ng, which scripts/suite-under-load.sh keeps every core busy with)
 set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libx11-dev libstb-dev
@@ -45,7 +46,8 @@ case "$mode" in
   web)      wanted=("${run_pkgs[@]}" "${web_pkgs[@]}") ;;
   test)     wanted=("${run_pkgs[@]}" "${web_pkgs[@]}" "${test_pkgs[@]}") ;;
   desktops) wanted=("${run_pkgs[@]}" "${web_pkgs[@]}" "${test_pkgs[@]}" "${desktop_pkgs[@]}"); mode=test ;;
-  *)        echo "usage: $0 [run|web|test|desktops]" >&2; exit 2 ;;
+  load)     wanted=("${run_pkgs[@]}" "${web_pkgs[@]}" "${test_pkgs[@]}" stress-ng); mode=test ;;
+  *)        echo "usage: $0 [run|web|test|desktops|load]" >&2; exit 2 ;;
 esac
 
 sudo_cmd=()
