@@ -42,8 +42,9 @@ struct WindowModeState {
     bool state_seen;        // the manager has shown that state since the switch
     bool picture_filled;    // a kiosk's Alt+Enter: the picture scaled up to the whole output
     // The switch stands for a maximise (the manager's maximised state asked for it): the maximised
-    // state changing from what it was once full screen ends it, as the maximise's undo (fluxbox and
-    // icewm keep their maximised state beside the full screen).
+    // state changing from what it was once full screen ends it, as the maximise's undo (a manager
+    // may keep its maximised state beside the full screen: docs/desktops.md, "A maximise that
+    // stands for the switch").
     bool asked_by_maximise;
     int maximised_then;  // -1 until the manager has shown its states in full screen
 };

@@ -1,11 +1,11 @@
 // host_sdl_x11.cpp - the window under X11 and its window manager: what the desktop does to the
 // window reported to the mode's owner (host_window_mode.h), and what it decides done through Xlib.
 // - Hints: SDL tells the manager the size is fixed (minimum = maximum); the Motif hints here say
-//   which actions the window offers (no resizing; maximising only with a maximise box), which
-//   openbox and xfwm4 read.
-// - Reports: the manager's _NET_WM_STATE (full screen, maximised: the latter only from a manager
-//   that offers a maximise, not a tiler's mark of its layout), each new size, each move while the
-//   window is at its own size in no state (the place), the frame's extents it is measured under.
+//   which actions the window offers (no resizing; maximising only with a maximise box), for the
+//   managers that read them.
+// - Reports: the manager's _NET_WM_STATE (full screen, maximised: only from a manager that offers a
+//   maximise, a tiler's mark of its layout is none), each new size, each move while the window is
+//   at its own size in no state (the place), the frame's extents it is measured under.
 // - Applies: states dropped (as the EWMH has a client ask), its own size asked of the server (not
 //   SDL_SetWindowSize, which would take the size as had at once: where a tiling manager refuses,
 //   SDL's surface and drawable sizes would no longer be the window's), the frame put back at its
@@ -15,11 +15,12 @@
 // - The map watch: SDL_ShowWindow waits for MapNotify for good, and a map request a manager loses
 //   while it starts is never answered: the map is asked for first and watched with a deadline.
 // Frames are placed with XMoveWindow, not SDL_SetWindowPosition, which takes the client area's
-// corner less the frame's extents as SDL knows them (none right after showing under SDL 2.26; on
-// leaving full screen SDL 2.32 uses the full-screen frame's, none): a position asked of the manager
-// is where it puts the frame's corner (north-west gravity) under every version.
+// corner less the frame's extents as SDL knows them, and SDL does not always know them yet (right
+// after showing, on leaving full screen: docs/desktops.md, "host/sdl/host_sdl_x11.cpp"): a
+// position asked of the manager is where it puts the frame's corner (north-west gravity).
 // Limits: one window on one screen; a manager that places the client's corner, not the frame's,
-// where it is asked (herbstluftwm) is learnt from the first move back and met from then on.
+// where it is asked is learnt from the first move back and met from then on. The X display going
+// away and X errors: host_sdl_x11_lost.cpp.
 // Depends on SDL2 (its window's X11 handles, SDL_SYSWMEVENT) and Xlib.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -116,8 +117,8 @@ static bool window_manager_running(Display* display) {
 }
 
 // The manager offers its users a maximise: it names a maximise action among the hints it supports.
-// One that names none marks a window maximised only to describe its layout (i3 from 4.23 marks a
-// tiled window that fills its workspace so, and drops the mark in full screen): a tile, no maximise.
+// One that names none marks a window maximised only to describe its layout (a tiled window that
+// fills its workspace: docs/desktops.md, "host/sdl/host_sdl_x11.cpp"): a tile, no maximise.
 static bool manager_maximises(Display* display) {
     long items[512];
     const unsigned long count =
@@ -157,10 +158,10 @@ static bool frame_extents(Display* display, Window x_window, long extents[4], in
 
 // ---- the place ---------------------------------------------------------------------------------
 // The owner keeps the place (the frame's corner); the extents it was measured under are X11's. A
-// manager changing a state redecorates and moves the window before its _NET_WM_STATE says so
-// (fluxbox's full screen: the frame's extents 0, then the frame at the corner, then the state), so a
-// move seen meanwhile, on a busy machine, looks like the user's: a move under other extents than the
-// place's, with the frame stripped, is the manager's.
+// manager changing a state may redecorate and move the window before its _NET_WM_STATE says so
+// (the frame's extents 0, then the frame at the corner, then the state: docs/desktops.md,
+// "host/sdl/host_sdl_x11.cpp"), so a move seen meanwhile, on a busy machine, looks like the user's:
+// a move under other extents than the place's, with the frame stripped, is the manager's.
 
 static struct {
     bool extents_named;  // the manager had named the frame's extents when the place was taken
@@ -238,7 +239,7 @@ void host_sdl_window_moved() {
         !frame_corner(display, x_window, &x, &y, &named, extents))
         return;
     // The frame stripped since the place was taken: the manager is changing a state. (Extents
-    // named anew, as herbstluftwm names them after the map, are the frame's own.)
+    // named anew, by a manager that names them only after the map, are the frame's own.)
     const bool stripped = !named || (extents[0] == 0 && extents[1] == 0 && extents[2] == 0 && extents[3] == 0);
     if (frame.extents_named && stripped && std::memcmp(extents, frame.extents, sizeof extents) != 0) return;
     if (frame.moved_back && window_mode.place_known && (x != frame.asked_x || y != frame.asked_y)) {
@@ -251,8 +252,8 @@ void host_sdl_window_moved() {
             move_frame(display, x_window, frame.asked_x, frame.asked_y);
             return;
         }
-        // Elsewhere: a manager that restores its own geometry after the host's move back (herbstluftwm
-        // leaving full screen, now and then) is met with the move once more.
+        // Elsewhere: a manager that restores its own geometry after the host's move back (now and
+        // then, leaving full screen) is met with the move once more.
         if (frame.moves_left > 0) {
             frame.moves_left--;
             move_frame(display, x_window, frame.asked_x, frame.asked_y);
@@ -405,7 +406,8 @@ void host_sdl_x11_enter_full_screen() {
         mode_entered(true, true, false);
         return;
     }
-    // No such mode (Xvfb, most monitors): the output covered at its own mode, the picture fitted.
+    // No such mode (most monitors, virtual servers): the output covered at its own mode, the
+    // picture fitted.
     if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(host.window), &bounds) != 0) return;
     if (!window_manager_running(display)) {
         XMoveResizeWindow(display, x_window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
@@ -432,11 +434,11 @@ void host_sdl_x11_leave_full_screen() {
             break;
         case AS_MANAGER_STATE:
             // SDL's idea of the windowed size follows the sizes the manager gave the window while
-            // SDL had it windowed (xfwm4's full screen before the host's switch, a tile), and leaving
-            // full screen it makes that size the fixed one again (the size hints) and asks for it: it
-            // is told the window's own size first. Only while SDL has it full screen, where it merely
-            // notes the size: windowed, SDL would ask for it and, where a tiling manager refuses,
-            // take the refused size as the windowed one (SDL 2.32 reports what it has after 100 ms).
+            // SDL had it windowed (a manager's own full screen before the host's switch, a tile), and
+            // leaving full screen it makes that size the fixed one again (the size hints) and asks
+            // for it: it is told the window's own size first. Only while SDL has it full screen,
+            // where it merely notes the size: windowed, SDL asks for it and may take the size a
+            // tiling manager refused as the windowed one (docs/desktops.md, "host/sdl/host_sdl_x11.cpp").
             if ((SDL_GetWindowFlags(host.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP)
                 SDL_SetWindowSize(host.window, host.width, host.height);
             SDL_SetWindowFullscreen(host.window, 0);
