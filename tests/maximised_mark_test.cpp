@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "support/xsession.h"
+#include "support/viewers.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ protected:
                         static_cast<int>(supported.size()));
         XSelectInput(display, root, SubstructureNotifyMask);  // the requests clients send the manager
         XSync(display, False);
-        ASSERT_TRUE(child_start(&viewer, TREEVIEW_GL_PATH,
+        ASSERT_TRUE(child_start(&viewer, GL_VIEWER.path,
                                 {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
                                  "DBUS_SESSION_BUS_ADDRESS=disabled:"}));
         window = find_window_of(display, viewer.pid, 30.0);
@@ -167,7 +167,7 @@ TEST_P(MaximisedState, IsTheSwitchOnlyWhereTheManagerOffersAMaximise) {
     send_key(session.display, window, XK_Escape);
     const int status = child_wait(&viewer, 20.0);
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "Escape did not end it: " << child_report(&viewer);
+        << "Escape did not end it: " << ending_of(status) << " " << child_report(&viewer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, MaximisedState, ::testing::ValuesIn(MANAGERS),
