@@ -61,7 +61,8 @@ ModeActions mode_switch();
 // the manager's full-screen state (X11 with a manager, no such mode).
 void mode_entered(bool full_screen, bool display_mode, bool by_manager_state);
 // The desktop's states changed (X11 _NET_WM_STATE, Wayland's toplevel states): full screen or
-// maximised, or neither; own_size: the window still has its own size.
+// maximised (a maximise the desktop offers, not a tiler's mark of its layout), or neither;
+// own_size: the window still has its own size.
 ModeActions mode_desktop_state(bool full_screen, bool maximised, bool own_size);
 // The window system gave the window this size, the desktop holding it full screen or maximised
 // meanwhile or not; output: the output's size.

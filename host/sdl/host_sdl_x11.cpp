@@ -3,8 +3,9 @@
 // - Hints: SDL tells the manager the size is fixed (minimum = maximum); the Motif hints here say
 //   which actions the window offers (no resizing; maximising only with a maximise box), for the
 //   managers that read them.
-// - Reports: the manager's _NET_WM_STATE (full screen, maximised), each new size, each move while
-//   the window is at its own size in no state (the place), the frame's extents it is measured under.
+// - Reports: the manager's _NET_WM_STATE (full screen, maximised: only from a manager that offers a
+//   maximise, a tiler's mark of its layout is none), each new size, each move while the window is
+//   at its own size in no state (the place), the frame's extents it is measured under.
 // - Applies: states dropped (as the EWMH has a client ask), its own size asked of the server (not
 //   SDL_SetWindowSize, which would take the size as had at once: where a tiling manager refuses,
 //   SDL's surface and drawable sizes would no longer be the window's), the frame put back at its
@@ -41,6 +42,9 @@ static struct {
     Atom frame_extents;
     Atom check;
     Atom motif_hints;
+    Atom supported;
+    Atom maximise_action_vertically;
+    Atom maximise_action_horizontally;
 } atoms;
 
 // The window's X11 display and window, when it has them; the atoms interned once for that display.
@@ -60,6 +64,9 @@ static bool x11_window(SDL_Window* window, Display** display, Window* x_window) 
         atoms.frame_extents = XInternAtom(*display, "_NET_FRAME_EXTENTS", False);
         atoms.check = XInternAtom(*display, "_NET_SUPPORTING_WM_CHECK", False);
         atoms.motif_hints = XInternAtom(*display, "_MOTIF_WM_HINTS", False);
+        atoms.supported = XInternAtom(*display, "_NET_SUPPORTED", False);
+        atoms.maximise_action_vertically = XInternAtom(*display, "_NET_WM_ACTION_MAXIMIZE_VERT", False);
+        atoms.maximise_action_horizontally = XInternAtom(*display, "_NET_WM_ACTION_MAXIMIZE_HORZ", False);
     }
     return true;
 }
@@ -109,7 +116,21 @@ static bool window_manager_running(Display* display) {
            itself == check;
 }
 
-// The manager's states of the window (its _NET_WM_STATE).
+// The manager offers its users a maximise: it names a maximise action among the hints it supports.
+// One that names none marks a window maximised only to describe its layout (a tiled window that
+// fills its workspace: docs/desktops.md, "host/sdl/host_sdl_x11.cpp"): a tile, no maximise.
+static bool manager_maximises(Display* display) {
+    long items[512];
+    const unsigned long count =
+        read_property(display, DefaultRootWindow(display), atoms.supported, XA_ATOM, items, 512);
+    for (unsigned long i = 0; i < count; i++) {
+        const Atom atom = static_cast<Atom>(items[i]);
+        if (atom == atoms.maximise_action_vertically || atom == atoms.maximise_action_horizontally) return true;
+    }
+    return false;
+}
+
+// The manager's states of the window (its _NET_WM_STATE); maximised only by a manager's maximise.
 static void manager_states(Display* display, Window x_window, bool* full_screen, bool* maximised) {
     long items[16];
     const unsigned long count = read_property(display, x_window, atoms.state, XA_ATOM, items, 16);
@@ -120,6 +141,7 @@ static void manager_states(Display* display, Window x_window, bool* full_screen,
         *full_screen = *full_screen || atom == atoms.full_screen;
         *maximised = *maximised || atom == atoms.maximised_vertically || atom == atoms.maximised_horizontally;
     }
+    if (*maximised) *maximised = manager_maximises(display);
 }
 
 // The frame's extents (left, right, top, bottom) as the manager names them once it has framed the
@@ -403,12 +425,6 @@ void host_sdl_x11_enter_full_screen() {
         mode_entered(true, false, false);
         return;
     }
-    // SDL's idea of the windowed size follows the sizes the manager gave the window (a manager's
-    // own full screen before the host's switch), and leaving full screen it makes that size the
-    // fixed one again (the size hints) and asks for it: it is told the window's own size first.
-    // Only here, just before full screen: at any other time SDL would take the size as had, which
-    // a tiling manager may refuse.
-    SDL_SetWindowSize(host.window, host.width, host.height);
     if (SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
     full_screen_way = AS_MANAGER_STATE;
     mode_entered(true, false, true);
@@ -425,6 +441,14 @@ void host_sdl_x11_leave_full_screen() {
             host_sdl_note_display_mode(false);
             break;
         case AS_MANAGER_STATE:
+            // SDL's idea of the windowed size follows the sizes the manager gave the window while
+            // SDL had it windowed (a manager's own full screen before the host's switch, a tile), and
+            // leaving full screen it makes that size the fixed one again (the size hints) and asks
+            // for it: it is told the window's own size first. Only while SDL has it full screen,
+            // where it merely notes the size: windowed, SDL asks for it and may take the size a
+            // tiling manager refused as the windowed one (docs/desktops.md, "host/sdl/host_sdl_x11.cpp").
+            if ((SDL_GetWindowFlags(host.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP)
+                SDL_SetWindowSize(host.window, host.width, host.height);
             SDL_SetWindowFullscreen(host.window, 0);
             break;
         case COVERED_BY_HOST:
