@@ -121,9 +121,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # What SDL loads at run time, which dpkg-shlibdeps (reading what the programs link) cannot see;
   # cpack adds to these the packages of the linked libraries (libSDL2, libX11, libwayland-client,
-  # libOpenGL, libEGL), so those are not repeated here. Debian's SDL 2.26 and 2.32 link their X11
-  # and Wayland libraries, so SDL's own Depends has them today; they are named here too, as SDL
-  # opens them by name where it is built to load them itself.
+  # libOpenGL, libEGL), so those are not repeated here. SDL's own package may depend on its X11
+  # and Wayland libraries (docs/building.md, "Packages", says which releases do); they are named
+  # here too, as SDL opens them by name where it is built to load them itself.
   set(TREEVIEW_RUN_TIME_DEPENDS
       # SDL opens libGL.so.1 for treeview_gl's context on X11 (GLX); through libglx-mesa0 it brings
       # Mesa's drivers (libgl1-mesa-dri), which on Debian 12 also serve EGL and the snapshot tool.
@@ -138,8 +138,8 @@ else()
       libwayland-cursor0 libwayland-egl1 libxkbcommon0 libdecor-0-0)
   list(JOIN TREEVIEW_RUN_TIME_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
   # libdecor draws the title bar through a plugin it loads at run time; without one, a
-  # compositor that leaves decorations to the client (weston, GNOME) shows the window without a
-  # title bar.
+  # compositor that leaves decorations to the client shows the window without a title bar
+  # (docs/desktops.md, "cmake/packaging.cmake", names some).
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)

@@ -10,17 +10,13 @@ const GlDriverWorkaround GL_DRIVER_WORKAROUNDS[] = {
         nullptr,  // "Mesa" now, "VMware, Inc." in older releases
         "Mesa",
         gl_change_no_line_smooth,
-        // Measured with Mesa 22.3.6 under Xvfb. With GL_LINE_SMOOTH on and no multisampling Mesa
-        // marks every primitive line-smoothed; once the sway carries a vertex outside the viewport
-        // (about frame 89) each clipped polygon re-binds the rasterizer state and llvmpipe copies
-        // ~33 KB of fragment state per polygon: frames go from ~48 ms to 600-960 ms for the rest
-        // of the run (scripts/bench.sh: median 690 ms against 63 ms over frames 1..600), and
-        // resident memory grows by over 100 MB. Mesa 25.0.7 (Debian 13) still has the slow path,
-        // milder: bench_gl_frame's frames 101-291 with line smoothing on take 3.2 times frames
-        // 1-81 (244 against 75 ms), where Mesa 22.3.6 takes 12.1 times (931 against 77 ms), one
-        // run each on a shared machine; the viewer's state keeps both flat. Line smoothing applies
-        // to line primitives only and the viewer draws filled polygons: the back buffers of frames
-        // 1, 101, 115, 120 and 330 are identical with it on and off.
+        // With GL_LINE_SMOOTH on and no multisampling the driver marks every primitive
+        // line-smoothed; once the tree carries a vertex outside the viewport (about frame 89) each
+        // clipped polygon re-binds the rasterizer state and copies its fragment state: frames
+        // several times slower for the rest of the run, and resident memory growing. Line
+        // smoothing applies to line primitives only and the viewer draws filled polygons, so the
+        // pixels are the same with it on and off (gl_state_test compares). The measurements, per
+        // driver release: docs/drivers.md, "gl_viewer/gl_driver_workarounds.cpp".
         "line smoothing makes llvmpipe's frames 3 (Mesa 25) to 12 (Mesa 22) times slower once squares "
         "leave the window, and never changes a polygon's pixels",
     },
@@ -30,15 +26,13 @@ const GlDriverWorkaround GL_DRIVER_WORKAROUNDS[] = {
         nullptr,           // "Collabora Ltd"
         "Mesa",
         gl_change_finish_before_swap,
-        // Measured with Mesa 22.3.6, zink on lavapipe, under Xvfb. zink records a frame's 131,071
-        // immediate-mode draws faster than lavapipe runs them, and its buffer swap lets the backlog
-        // grow: every few frames one swap waits for it, 0.4 s at the start, 3.5 s after a minute
-        // (every 3rd swap at first, every 19th after a minute), and resident memory grows without
-        // bound (136 MB to 450 MB in a minute, the same in a bare loop of these calls whatever the
-        // smoothing, blending and depth state; a glFinish after the swap changes nothing). A
-        // glFinish before the swap drains each frame: 146-155 MB over 90 s, no swap over 0.3 s,
-        // the same frames per minute (about 4 a second), Escape read within a frame. It waits
-        // only; the pixels are the same.
+        // zink records a frame's 131,071 immediate-mode draws faster than lavapipe runs them, and
+        // its buffer swap lets the backlog grow: every few frames one swap waits seconds for it,
+        // and resident memory grows without bound, whatever the smoothing, blending and depth
+        // state (a glFinish after the swap changes nothing). A glFinish before the swap drains
+        // each frame: memory flat, no long swap, as many frames, Escape read within a frame. It
+        // waits only; the pixels are the same. The measurements: docs/drivers.md,
+        // "gl_viewer/gl_driver_workarounds.cpp".
         "zink's buffer swap lets the frames it has not drawn pile up: memory grows without bound and "
         "swaps stall for seconds",
     },

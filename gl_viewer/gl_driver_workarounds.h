@@ -4,8 +4,8 @@
 // setup_gl_state reads GL_RENDERER, GL_VENDOR and GL_VERSION once, in the new context, looks them
 // up here and leaves out or changes only what a matching entry names; on every other driver the
 // state is exactly the viewer's own. Each entry says which driver it matches, what it changes and
-// why, with the measurement behind it. A change is admitted only where the picture stays the same
-// pixel for pixel (the tests compare both states on that driver).
+// why; the measurement behind it is in docs/drivers.md. A change is admitted only where the
+// picture stays the same pixel for pixel (the tests compare both states on that driver).
 #pragma once
 
 #include <cstdint>

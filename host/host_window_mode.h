@@ -42,8 +42,9 @@ struct WindowModeState {
     bool state_seen;        // the manager has shown that state since the switch
     bool picture_filled;    // a kiosk's Alt+Enter: the picture scaled up to the whole output
     // The switch stands for a maximise (the manager's maximised state asked for it): the maximised
-    // state changing from what it was once full screen ends it, as the maximise's undo (fluxbox and
-    // icewm keep their maximised state beside the full screen).
+    // state changing from what it was once full screen ends it, as the maximise's undo (a manager
+    // may keep its maximised state beside the full screen: docs/desktops.md, "A maximise that
+    // stands for the switch").
     bool asked_by_maximise;
     int maximised_then;  // -1 until the manager has shown its states in full screen
 };
@@ -60,7 +61,8 @@ ModeActions mode_switch();
 // the manager's full-screen state (X11 with a manager, no such mode).
 void mode_entered(bool full_screen, bool display_mode, bool by_manager_state);
 // The desktop's states changed (X11 _NET_WM_STATE, Wayland's toplevel states): full screen or
-// maximised, or neither; own_size: the window still has its own size.
+// maximised (a maximise the desktop offers, not a tiler's mark of its layout), or neither;
+// own_size: the window still has its own size.
 ModeActions mode_desktop_state(bool full_screen, bool maximised, bool own_size);
 // The window system gave the window this size, the desktop holding it full screen or maximised
 // meanwhile or not; output: the output's size.

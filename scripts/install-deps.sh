@@ -19,6 +19,7 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpng-dev loc
            bsdutils debootstrap
            openbox xfwm4 wmctrl dbus-x11 weston  # real window managers and a Wayland compositor for the tests
            i3-wm herbstluftwm xmonad fluxbox icewm  # tiling and other managers' sizes (tiling_tests)
+           marco mate-settings-daemon-common  # MATE's manager; it ends at its start without the latter's mouse schema
            sway wtype grim jq  # sway headless: its tree read with jq, keys typed, screenshots
            cage xwayland  # a Wayland kiosk, natively and through its Xwayland (kiosk tests)
            xserver-xorg-core xserver-xorg-video-dummy libxrandr-dev  # a display with more than one mode

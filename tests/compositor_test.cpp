@@ -10,7 +10,9 @@
 //   treeview_gl either scales its whole picture over the output with its aspect kept (its trunk
 //   120 * 1080 / 700 = 185 px wide, at the bottom centre; 192 px would be a picture stretched to the
 //   output's width) or goes back to 1200 x 700 where it was - never its picture in a corner; for
-//   treeview_gl Alt+Enter then leaves and enters full screen under the same rule;
+//   treeview_gl Alt+Enter then leaves and enters full screen under the same rule (on KWin the
+//   rule is checked once KWin no longer asks the full screen of the window, or the window shows it:
+//   KWin's state follows only the client's commit);
 // - the ending key (a modifier first: a virtual keyboard appears on its first use, and a key
 //   sent before the client has bound it is lost) ends it with status 0.
 // sway is small and runs with every test run; KWin's and mutter's packages are large (about 300
@@ -19,8 +21,6 @@
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
 
 #include <X11/keysym.h>
-#include <dirent.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,7 +37,8 @@
 #include <vector>
 
 #include "support/png_read.h"
-#include "support/xsession.h"
+#include "support/viewers.h"
+#include "support/wayland_session.h"
 
 namespace {
 
@@ -63,6 +64,10 @@ struct WindowState {
     int min_height;
     int x = -1;  // the window's corner on the output (sway, KWin: its frame's; mutter: its picture's)
     int y = -1;
+    // KWin: 0 while a full screen is asked of the window and not yet undone. Its full-screen state
+    // follows only the client's commit, so right after a forced full screen the window reads as
+    // before: the force is seen here.
+    int movable = -1;
 };
 
 // One running compositor.
@@ -92,31 +97,11 @@ struct Compositor {
     bool (*tile)(Desktop*, pid_t) = nullptr;              // where the compositor tiles windows
 };
 
-std::string shell_word(const std::string& text) { return "'" + text + "'"; }
-
 bool wait_for_file(const std::string& path, double seconds) {
     struct stat info;
     for (const double end = monotonic_seconds() + seconds; monotonic_seconds() < end; pause_for(0.1))
         if (stat(path.c_str(), &info) == 0) return true;
     return stat(path.c_str(), &info) == 0;
-}
-
-bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The first name in dir that starts with prefix and ends with suffix, other than a lock file.
-std::string file_named(const std::string& dir, const std::string& prefix, const std::string& suffix) {
-    std::string found;
-    DIR* d = opendir(dir.c_str());
-    while (dirent* entry = d != nullptr && found.empty() ? readdir(d) : nullptr) {
-        const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) == 0 && ends_with(name, suffix) &&
-            !ends_with(name, ".lock"))
-            found = name;
-    }
-    if (d != nullptr) closedir(d);
-    return found;
 }
 
 std::string wayland_env_prefix(const Desktop* desktop) {
@@ -129,9 +114,9 @@ std::string wayland_env_prefix(const Desktop* desktop) {
 const char SWAY_USER[] = "treeview-desktop";
 
 StartResult sway_start(Desktop* desktop, std::string* why) {
-    char dir[] = "/tmp/treeview_sway_XXXXXX";
-    if (mkdtemp(dir) == nullptr) return FAILED;
-    desktop->runtime = dir;  // 0700, as a runtime folder must be
+    // 0700, as a runtime folder must be; as root sway runs as another user, who owns it.
+    desktop->runtime = runtime_folder("treeview_sway", geteuid() == 0);
+    if (desktop->runtime.empty()) return FAILED;
     const std::string config = desktop->runtime + "/config";
     std::ofstream(config) << "xwayland disable\noutput HEADLESS-1 resolution " << OUTPUT_WIDTH << "x"
                           << OUTPUT_HEIGHT << "\n";
@@ -159,7 +144,7 @@ StartResult sway_start(Desktop* desktop, std::string* why) {
                 std::string("sway refuses to run as root, and the user ") + SWAY_USER + " could not be made";
             return CANNOT_RUN_HERE;
         }
-        if (chown(dir, user->pw_uid, user->pw_gid) != 0) return FAILED;
+        if (chown(desktop->runtime.c_str(), user->pw_uid, user->pw_gid) != 0) return FAILED;
         std::vector<std::string> args = {"--reuid=" + std::to_string(user->pw_uid),
                                          "--regid=" + std::to_string(user->pw_gid),
                                          "--clear-groups",
@@ -171,8 +156,8 @@ StartResult sway_start(Desktop* desktop, std::string* why) {
     }
     for (const double end = monotonic_seconds() + 30.0; started && monotonic_seconds() < end;
          pause_for(0.1)) {
-        desktop->socket = file_named(desktop->runtime, "wayland-", "");
-        const std::string ipc = file_named(desktop->runtime, "sway-ipc.", ".sock");
+        desktop->socket = file_starting(desktop->runtime, "wayland-");
+        const std::string ipc = file_starting(desktop->runtime, "sway-ipc.");
         if (!desktop->socket.empty() && !ipc.empty()) {
             desktop->ipc = desktop->runtime + "/" + ipc;
             return STARTED;
@@ -265,9 +250,8 @@ std::vector<std::string> kwin_script(Desktop* desktop, const std::string& body) 
 // What KWin and mutter nested in a private Xvfb both need first: a runtime folder, the socket's
 // name, the X server and a session bus of their own.
 bool nested_desktop_start(Desktop* desktop, const std::string& name, std::string* why) {
-    std::string dir = "/tmp/treeview_" + name + "_XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) return false;
-    desktop->runtime = dir;
+    desktop->runtime = runtime_folder("treeview_" + name);
+    if (desktop->runtime.empty()) return false;
     desktop->socket = "treeview-" + name;
     if (!xsession_start(&desktop->x)) return false;
     const std::string bus = desktop->runtime + "/bus";
@@ -318,13 +302,14 @@ WindowState kwin_state_of(Desktop* desktop, pid_t pid) {
         kwin_window_loop(pid,
                          "say([w.bufferGeometry.width, w.bufferGeometry.height, w.fullScreen ? 1 : 0, "
                          "w.resizeable ? 1 : 0, w.maximizable ? 1 : 0, w.minSize.width, "
-                         "w.minSize.height, w.frameGeometry.x, w.frameGeometry.y].join(' '));"));
+                         "w.minSize.height, w.frameGeometry.x, w.frameGeometry.y, w.moveable ? 1 : 0].join(' '));"));
     WindowState state = {false, 0, 0, -1, -1, -1, -1, -1, -1};
     if (lines.empty()) return state;
     std::istringstream in(lines[0]);
     state.found =
         static_cast<bool>(in >> state.width >> state.height >> state.full_screen >> state.resizable >>
-                          state.maximizable >> state.min_width >> state.min_height >> state.x >> state.y);
+                          state.maximizable >> state.min_width >> state.min_height >> state.x >> state.y >>
+                          state.movable);
     return state;
 }
 
@@ -451,26 +436,13 @@ const Compositor MUTTER = {.name = "mutter",
                            .screenshot = nested_screenshot,
                            .press = nested_press};
 
-struct Viewer {
-    const char* name;
-    const char* path;
-    const char* key;  // what ends it
-    uint32_t trunk;   // the base square's colour, 0xRRGGBB
-    uint32_t background;
-    bool full_screen_switch;
-    int trunk_width;  // at 1:1
-};
-
-const Viewer GL = {"treeview_gl", TREEVIEW_GL_PATH, "Escape", 0x900000, 0x606060, true, 120};
-const Viewer GDI = {"treeview_gdi", TREEVIEW_GDI_PATH, "a", 0xDC2D00, 0xFFFFFF, false, 100};
-
 struct Case {
     const Compositor* compositor;
     const Viewer* viewer;
 };
 
-const Case CASES[] = {{&SWAY, &GL},  {&SWAY, &GDI},  {&KWIN, &GL},
-                      {&KWIN, &GDI}, {&MUTTER, &GL}, {&MUTTER, &GDI}};
+const Case CASES[] = {{&SWAY, &GL_VIEWER},  {&SWAY, &GDI_VIEWER},  {&KWIN, &GL_VIEWER},
+                      {&KWIN, &GDI_VIEWER}, {&MUTTER, &GL_VIEWER}, {&MUTTER, &GDI_VIEWER}};
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.compositor->name << "/" << c.viewer->name; }
 
@@ -516,9 +488,7 @@ protected:
         const StartResult started = compositor().start(&desktop, &why);
         if (started == CANNOT_RUN_HERE) GTEST_SKIP() << why;
         ASSERT_EQ(started, STARTED) << why;
-        ASSERT_TRUE(child_start(&viewer, shown().path,
-                                {"DISPLAY", "XDG_RUNTIME_DIR=" + desktop.runtime,
-                                 "WAYLAND_DISPLAY=" + desktop.socket, "SDL_VIDEODRIVER=wayland"}));
+        ASSERT_TRUE(viewer_start_on_wayland(&viewer, shown(), desktop.runtime, desktop.socket));
         WindowState state = {};
         for (const double end = monotonic_seconds() + 30.0; !state.found && monotonic_seconds() < end;
              pause_for(0.2)) {
@@ -545,7 +515,7 @@ protected:
         child_kill(&desktop.compositor);
         child_kill(&desktop.bus);
         if (desktop.x.display != nullptr) xsession_stop(&desktop.x);
-        std::error_code ignored;  // best effort: what is left is under /tmp
+        std::error_code ignored;  // best effort: what is left, the next scratch folder made there removes
         if (!desktop.runtime.empty()) std::filesystem::remove_all(desktop.runtime, ignored);
     }
 
@@ -553,7 +523,7 @@ protected:
     // the viewer may take a while to get there on a busy machine.
     bool window_size_holds(const WindowState& state) const {
         return state.found && state.width == 1200 && state.height == 700 && state.full_screen != 1 &&
-               state.floating != 0 && state.resizable != 1 && at_place(state) &&
+               state.floating != 0 && state.resizable != 1 && state.movable != 0 && at_place(state) &&
                (state.min_width == -1 || (state.min_width == 1200 && state.min_height == 700)) &&
                (state.maximizable != 1 || shown().full_screen_switch);
     }
@@ -598,6 +568,9 @@ protected:
         }
         if (state.resizable != -1) {
             EXPECT_EQ(state.resizable, 0) << when;
+        }
+        if (state.movable != -1) {
+            EXPECT_EQ(state.movable, 1) << "a full screen still asked of it " << when;
         }
         if (state.min_width != -1) {
             EXPECT_EQ(state.min_width, 1200) << when;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/viewers.h"
 #include "support/xsession.h"
 
 namespace {
@@ -23,24 +24,21 @@ namespace {
 struct Case {
     const char* desktop;
     std::vector<std::string> manager;  // the command that runs it
-    const char* viewer;
-    const char* path;
+    const Viewer* viewer;
 };
 
 const Case CASES[] = {
-    {"openbox", {"openbox", "--sm-disable"}, "treeview_gl", TREEVIEW_GL_PATH},
-    {"openbox", {"openbox", "--sm-disable"}, "treeview_gdi", TREEVIEW_GDI_PATH},
+    {"openbox", {"openbox", "--sm-disable"}, &GL_VIEWER},
+    {"openbox", {"openbox", "--sm-disable"}, &GDI_VIEWER},
     {"xfwm4",
      {"dbus-launch", "--exit-with-session", "xfwm4", "--compositor=on", "--sm-client-disable"},
-     "treeview_gl",
-     TREEVIEW_GL_PATH},
+     &GL_VIEWER},
     {"xfwm4",
      {"dbus-launch", "--exit-with-session", "xfwm4", "--compositor=on", "--sm-client-disable"},
-     "treeview_gdi",
-     TREEVIEW_GDI_PATH},
+     &GDI_VIEWER},
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.desktop << "/" << c.viewer; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.desktop << "/" << c.viewer->name; }
 
 class Desktop : public ::testing::TestWithParam<Case> {
 protected:
@@ -60,7 +58,7 @@ protected:
         ASSERT_TRUE(child_start(&manager, GetParam().manager[0], {"DISPLAY=" + session.display_name}, args));
         ASSERT_TRUE(manager_ready(session.display, 20.0))
             << GetParam().desktop << " did not start: " << child_report(&manager);
-        ASSERT_TRUE(child_start(&viewer, GetParam().path,
+        ASSERT_TRUE(child_start(&viewer, GetParam().viewer->path,
                                 {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
         window = find_window_of(session.display, viewer.pid, 30.0);
         ASSERT_NE(window, 0u) << child_report(&viewer);
@@ -70,7 +68,7 @@ protected:
         child_kill(&manager);
         if (session.display != nullptr) xsession_stop(&session);
     }
-    bool gl() const { return std::string(GetParam().viewer) == "treeview_gl"; }
+    bool gl() const { return GetParam().viewer == &GL_VIEWER; }
     void wmctrl(const std::string& args) {
         char id[32];
         std::snprintf(id, sizeof id, "0x%lx", window);
@@ -271,12 +269,12 @@ TEST_P(SmallScreen, FrameCentredWithItsTitleBarOnScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Managers, SmallScreen, ::testing::Values(CASES[0], CASES[1]),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.desktop) + "_" + info.param.viewer;
+                             return std::string(info.param.desktop) + "_" + info.param.viewer->name;
                          });
 
 INSTANTIATE_TEST_SUITE_P(Managers, Desktop, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.desktop) + "_" + info.param.viewer;
+                             return std::string(info.param.desktop) + "_" + info.param.viewer->name;
                          });
 
 }  // namespace

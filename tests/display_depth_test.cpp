@@ -36,9 +36,9 @@ const DepthCase DEPTH_CASES[] = {
 // The first of treeview_gl's frames 1 to `frames` that treeview_snapshot draws as the shot shows
 // it (reduced to the shot's channel bits), or 0.
 int matching_gl_frame(const Pixels& shot, int frames) {
-    std::string dir_path = temporary_folder() + "/depth_test_XXXXXX";
-    char* dir = dir_path.data();
-    if (mkdtemp(dir) == nullptr) return 0;
+    const std::string dir_path = scratch_folder("treeview_depth");
+    const char* dir = dir_path.c_str();
+    if (dir_path.empty()) return 0;
     int found = 0;
     for (int frame = 1; frame <= frames && found == 0; frame++) {
         const std::string out = std::string(dir) + "/frame.png";

@@ -95,9 +95,9 @@ TEST(GlState, AfterSetupGlWindow) {
 // treeview_snapshot's off-screen picture of a frame is the window's back buffer for that frame.
 TEST(GlState, SnapshotEqualsTheWindowsBackBuffer) {
     ensure_window();
-    std::string dir_path = temporary_folder() + "/gl_snapshot_XXXXXX";
-    char* dir = dir_path.data();
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string dir_path = scratch_folder("treeview_gl_snapshot");
+    const char* dir = dir_path.c_str();
+    ASSERT_FALSE(dir_path.empty());
     const std::string out = std::string(dir) + "/frame3.png";
     ASSERT_EQ(std::system((std::string(TREEVIEW_SNAPSHOT_PATH) + " gl 3 " + out).c_str()), 0);
     RgbImage image;

@@ -347,9 +347,11 @@ TEST_P(Reliability, InputFloodKeepsItRunningAndResponsive) {
         EXPECT_LT(rss_after - rss_before, 8 * 1024) << rss_before << " KiB before, " << rss_after << " after";
     }
     std::cout << GetParam().name << ": RSS " << rss_before << " -> " << rss_after << " KiB over the second flood\n";
-    // At most 15 waiting keys (gl) or 127 waiting events (gdi) stand before it: one frame or pass
-    // each, not the 3,000 of the flood.
-    const double limit = 2.0 * (gl ? 16 : 128) * frame_seconds(session.display, window) + 2.0 * SLOWDOWN;
+    // At most 15 waiting keys (gl) or 127 waiting events (gdi) stand before it, one frame or pass
+    // each; the fault is the whole flood before it, 3,000 of them. A quarter of the flood tells the
+    // two apart with room for a busy machine's frames growing several times slower after the rate
+    // was read (a limit of twice the buffers' frames failed under load: 9.7 s against 7.3 s).
+    const double limit = 3000 / 4 * frame_seconds(session.display, window) + 2.0 * SLOWDOWN;
     const double sent = monotonic_seconds();
     send_key(session.display, window, gl ? XK_Escape : XK_space);
     const int status = child_wait(&child, limit + 20.0);

@@ -1,6 +1,6 @@
 // The desktops' table: both viewers under the window managers users run (i3, herbstluftwm, xmonad,
-// openbox, xfwm4 with its compositor on and off, fluxbox, icewm, and openbox killed with its check
-// window still named on the root) on a 1920 x 1080 Xvfb, and treeview_gl's full screen on a display
+// openbox, xfwm4 with its compositor on and off, fluxbox, icewm, marco, and openbox killed with its
+// check window still named on the root) on a 1920 x 1080 Xvfb, and treeview_gl's full screen on a display
 // without a 1200 x 700 mode (Xvfb, Xorg's dummy driver) and with one (the dummy driver given its
 // modeline): rows desktop x viewer x action x server. The actions: full screen and its undo three
 // times, maximise and its undo, tiled alone, tiled beside another client, tiled then full screen then
@@ -22,11 +22,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/viewers.h"
 #include "support/xsession.h"
 
 namespace {
@@ -79,6 +81,7 @@ const Row ROWS[] = {
     {"i3", "treeview_gl", Request::ASize, Server::Xvfb, 960, 1080},
     {"i3", "treeview_gdi", Request::ASize, Server::Xvfb, 1600, 900},
     {"herbstluftwm", "treeview_gl", Request::FullScreenAndUndo},
+    {"herbstluftwm", "treeview_gdi", Request::FullScreenAndUndo},
     {"herbstluftwm", "treeview_gl", Request::TileAlone},
     {"herbstluftwm", "treeview_gdi", Request::TileAlone},
     {"herbstluftwm", "treeview_gl", Request::TileBeside},
@@ -93,7 +96,10 @@ const Row ROWS[] = {
     {"openbox", "treeview_gdi", Request::FullScreenAndUndo},
     {"openbox", "treeview_gl", Request::MaximiseAndUndo},
     {"openbox", "treeview_gdi", Request::MaximiseAndUndo},
+    {"openbox", "treeview_gl", Request::ASize},
     {"openbox", "treeview_gdi", Request::ASize},
+    {"openbox", "treeview_gl", Request::ASize, Server::Xvfb, 960, 1080},
+    {"openbox", "treeview_gdi", Request::ASize, Server::Xvfb, 1600, 900},
     {"openbox", "treeview_gl", Request::AltEnter},
     {"xfwm4", "treeview_gl", Request::FullScreenAndUndo},
     {"xfwm4", "treeview_gdi", Request::FullScreenAndUndo},
@@ -122,6 +128,15 @@ const Row ROWS[] = {
     {"icewm", "treeview_gdi", Request::ASize},
     {"icewm", "treeview_gdi", Request::ASize, Server::Xvfb, 1600, 900},
     {"icewm", "treeview_gl", Request::AltEnter},
+    {"marco", "treeview_gl", Request::FullScreenAndUndo},
+    {"marco", "treeview_gdi", Request::FullScreenAndUndo},
+    {"marco", "treeview_gl", Request::MaximiseAndUndo},
+    {"marco", "treeview_gdi", Request::MaximiseAndUndo},
+    {"marco", "treeview_gl", Request::ASize},
+    {"marco", "treeview_gdi", Request::ASize},
+    {"marco", "treeview_gl", Request::ASize, Server::Xvfb, 960, 1080},
+    {"marco", "treeview_gdi", Request::ASize, Server::Xvfb, 1600, 900},
+    {"marco", "treeview_gl", Request::AltEnter},
     {"dead_openbox", "treeview_gl", Request::AltEnter},
     {"none", "treeview_gl", Request::AltEnter},
     {"i3", "treeview_gl", Request::AltEnter},
@@ -186,13 +201,14 @@ protected:
     ChildProcess viewer = {};
     ChildProcess other = {};
     Window window = 0;
-    std::string i3_config;
+    std::string scratch;  // i3's configuration
     uint32_t trunk = 0;       // the trunk square's colour in the viewer's own 1200 x 700 window
     uint32_t background = 0;  // the picture's background beside it
     int place_x = 0;          // the client area's corner before the request (managers change their
     int place_y = 0;          // frame's extents as they go: herbstluftwm after the map, fluxbox full screen)
 
-    bool gl() const { return std::string(GetParam().viewer) == "treeview_gl"; }
+    bool gl() const { return std::string(GetParam().viewer) == GL_VIEWER.name; }
+    const Viewer& shown() const { return gl() ? GL_VIEWER : GDI_VIEWER; }
     bool manager_is(const char* name) const { return std::string(GetParam().desktop) == name; }
     uint32_t margin() const { return gl() ? 0x606060 : 0x000000; }  // docs/desktops.md
     // The trunk square's left, right and top edges in the picture.
@@ -204,15 +220,15 @@ protected:
         const std::string desktop = GetParam().desktop;
         std::vector<std::string> command;
         if (desktop == "i3") {
-            char path[] = "/tmp/tiling_i3_XXXXXX";
-            const int fd = mkstemp(path);
-            ASSERT_GE(fd, 0);
-            close(fd);
-            i3_config = path;
-            std::ofstream(i3_config) << "# i3 config file (v4)\nfont pango:monospace 8\n";
-            command = {"i3", "-c", i3_config};
+            scratch = scratch_folder("treeview_i3");
+            ASSERT_FALSE(scratch.empty());
+            const std::string config = scratch + "/config";
+            std::ofstream(config) << "# i3 config file (v4)\nfont pango:monospace 8\n";
+            command = {"i3", "-c", config};
         } else if (desktop == "openbox" || desktop == "dead_openbox") {
             command = {"openbox", "--sm-disable"};
+        } else if (desktop == "marco") {
+            command = {"marco", "--sm-disable"};
         } else if (desktop == "xfwm4" || desktop == "xfwm4_without_compositor") {
             command = {"dbus-launch", "--exit-with-session", "xfwm4",
                        desktop == "xfwm4" ? "--compositor=on" : "--compositor=off", "--sm-client-disable"};
@@ -253,8 +269,7 @@ protected:
                           .size(),
                       1u);
         }
-        const std::string path = gl() ? TREEVIEW_GL_PATH : TREEVIEW_GDI_PATH;
-        ASSERT_TRUE(child_start(&viewer, path,
+        ASSERT_TRUE(child_start(&viewer, shown().path,
                                 {"DISPLAY=" + session.display_name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
                                  "DBUS_SESSION_BUS_ADDRESS=disabled:"}));
         window = find_window_of(session.display, viewer.pid, 30.0);
@@ -274,7 +289,7 @@ protected:
             },
             30.0))
             << "no picture in its own window " << child_report(&viewer);
-        pause_for(0.5);  // the centring after the map, which the manager may follow with its own move
+        wait_viewer_passes("after the map");  // its centring, which the manager may follow with its own move
         Rect client = {};
         client_rect(&client);
         place_x = client.x;
@@ -285,7 +300,8 @@ protected:
         child_kill(&viewer);
         child_kill(&manager);
         if (session.display != nullptr) xsession_stop(&session);
-        if (!i3_config.empty()) unlink(i3_config.c_str());
+        std::error_code ignored;
+        if (!scratch.empty()) std::filesystem::remove_all(scratch, ignored);
     }
 
     // A manager has taken over the root window's structure (xmonad names no EWMH check window).
@@ -322,12 +338,32 @@ protected:
     // server's events: a state the manager sets and the host drops at once is counted though no
     // poll could see it.
     int state_changes = 0;
-    int count_state_changes() {
+    int caption_changes = 0;
+    void count_property_changes() {
         const Atom state = XInternAtom(session.display, "_NET_WM_STATE", False);
+        const Atom caption = XInternAtom(session.display, "_NET_WM_NAME", False);
         XEvent event;
-        while (XCheckTypedWindowEvent(session.display, window, PropertyNotify, &event))
+        while (XCheckTypedWindowEvent(session.display, window, PropertyNotify, &event)) {
             if (event.xproperty.atom == state) state_changes++;
+            if (event.xproperty.atom == caption) caption_changes++;
+        }
+    }
+    int count_state_changes() {
+        count_property_changes();
         return state_changes;
+    }
+    // Two caption updates from now (the viewer rewrites it about once a second): the second made by
+    // a pass of its loop that read the events sent before this call, as a user's next request comes.
+    void wait_viewer_passes(const std::string& after) {
+        count_property_changes();
+        const int before = caption_changes;
+        EXPECT_TRUE(wait_for(
+            [&] {
+                count_property_changes();
+                return caption_changes >= before + 2;
+            },
+            30.0))
+            << after << ": the viewer's caption was not updated twice (" << caption_changes - before << ")";
     }
     bool full_screen_state() {
         const Atom full_screen = XInternAtom(session.display, "_NET_WM_STATE_FULLSCREEN", False);
@@ -456,6 +492,49 @@ protected:
         EXPECT_GE(frame_y - title_bar, 0) << after << ": the title bar is off the screen";
         expect_picture_fitted(false, after);
     }
+    // The frame's extents (left, right, top, bottom) the manager names, 0 where it names none.
+    std::vector<long> extents() {
+        std::vector<long> named = long_property(session.display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        if (named.size() != 4) named = {0, 0, 0, 0};
+        return named;
+    }
+    // Whether the frame, at the row's asked size, would stay on the screen where it is (before the
+    // request).
+    bool asked_size_fits_at_place() {
+        int frame_x = 0;
+        int frame_y = 0;
+        frame_place(&frame_x, &frame_y);
+        const std::vector<long> e = extents();
+        return frame_x + GetParam().width + e[0] + e[1] <= 1920 && frame_y + GetParam().height + e[2] + e[3] <= 1080;
+    }
+    // openbox keeps the fixed size against a size it is asked for and moves the window to where a
+    // frame of the asked size would stay on the screen: its own size there, the whole frame on the
+    // screen, the picture whole at 1:1.
+    void expect_moved_to_fit(const char* after) {
+        Rect client = {};
+        int frame_x = 0;
+        int frame_y = 0;
+        const auto on_screen = [&] {
+            client_rect(&client);
+            frame_place(&frame_x, &frame_y);
+            const std::vector<long> e = extents();
+            return frame_x >= 0 && frame_y >= 0 && frame_x + client.width + e[0] + e[1] <= 1920 &&
+                   frame_y + client.height + e[2] + e[3] <= 1080;
+        };
+        EXPECT_TRUE(wait_for(
+            [&] {
+                return on_screen() && client.width == 1200 && client.height == 700 &&
+                       (std::abs(client.x - place_x) > 2 || std::abs(client.y - place_y) > 2);
+            },
+            20.0))
+            << after << ": not moved, or not whole on the screen: " << client.width << "x" << client.height
+            << " at " << client.x << "," << client.y;
+        pause_for(0.5);  // the host's answer to the move, if it had one
+        EXPECT_TRUE(on_screen()) << after << ": the frame left the screen";
+        EXPECT_EQ(client.width, 1200) << after;
+        EXPECT_EQ(client.height, 700) << after;
+        expect_picture_fitted(false, after);
+    }
     // Under the manager's own size (tiled): not the window's, and the picture fitted into it.
     void expect_tiled(const char* after, const std::function<bool(const Rect&)>& tiled_size) {
         Rect client = {};
@@ -466,7 +545,7 @@ protected:
             },
             20.0))
             << after << ": " << client.width << "x" << client.height;
-        pause_for(0.5);  // the host's own size asked back, and refused
+        wait_viewer_passes(after);  // the host's own size asked back, and refused
         client_rect(&client);
         EXPECT_TRUE(tiled_size(client)) << after << ": " << client.width << "x" << client.height;
         expect_picture_fitted(false, after);
@@ -524,11 +603,20 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
                 },
                 20.0))
                 << "the window did not move";
-            pause_for(0.5);
+            wait_viewer_passes("after the move");
             for (int cycle = 1; cycle <= 3; cycle++) {
                 const std::string after = " (cycle " + std::to_string(cycle) + ")";
                 const int changes_before = count_state_changes();
                 full_screen_request(true);
+                if (manager_is("marco")) {
+                    // It offers no full screen to a window of a fixed size: no state, nothing changes.
+                    pause_for(1.0);
+                    EXPECT_EQ(count_state_changes(), changes_before) << "a state set" << after;
+                    expect_back_in_place(("after the full-screen request it refused" + after).c_str());
+                    full_screen_request(false);
+                    expect_back_in_place(("after its undo" + after).c_str());
+                    continue;
+                }
                 if (!gl()) {
                     // Before the manager acts the window is trivially in place: its full screen
                     // and the host's drop of it (two changes of the state) come first.
@@ -541,13 +629,15 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
                 expect_full_screen_or_in_place(("after the full-screen request" + after).c_str());
                 full_screen_request(false);
                 expect_back_in_place(("after its undo" + after).c_str());
+                wait_viewer_passes("after its undo" + after);
             }
             break;
         case Request::MaximiseAndUndo:
             shell("wmctrl -i -r " + id() + " -b add,maximized_vert,maximized_horz");
-            if (manager_is("openbox") || manager_is("xfwm4") || manager_is("xfwm4_without_compositor")) {
+            if (manager_is("openbox") || manager_is("xfwm4") || manager_is("xfwm4_without_compositor") ||
+                manager_is("marco")) {
                 // They offer no maximise to a window of a fixed size: no state, nothing changes.
-                pause_for(1.0);
+                wait_viewer_passes("after the maximise the manager refused");
                 expect_back_in_place("after the maximise the manager refused");
             } else {
                 expect_full_screen_or_in_place("after the maximise");
@@ -584,7 +674,8 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
             untile();
             expect_back_in_place("floating again");
             break;
-        case Request::ASize:
+        case Request::ASize: {
+            const bool moves_to_fit = manager_is("openbox") && !asked_size_fits_at_place();
             if (manager_is("i3")) {
                 shell("i3-msg '[id=" + id() + "] resize set " + std::to_string(GetParam().width) + " " +
                       std::to_string(GetParam().height) + "'");
@@ -592,8 +683,13 @@ TEST_P(Tiling, KeepsThePlaceAndShowsTheWholePicture) {
                 shell("wmctrl -i -r " + id() + " -e 0,-1,-1," + std::to_string(GetParam().width) + "," +
                       std::to_string(GetParam().height));
             }
-            expect_back_in_place("after a size request");
+            if (moves_to_fit) {
+                expect_moved_to_fit("after a size request");
+            } else {
+                expect_back_in_place("after a size request");
+            }
             break;
+        }
         case Request::AltEnter: {
             // With a 1200 x 700 mode the display shows it and the window fills it; without one
             // the output keeps its own mode, covered by the window, the picture scaled up to fit.

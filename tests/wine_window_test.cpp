@@ -166,9 +166,9 @@ std::string wine_snapshot(const std::string& args, const std::string& out) {
 
 TEST(WineSnapshot, RealGdiCanvasEqualsOursFrameByFrame) {
     SKIP_WITHOUT(windows_exe("treeview_snapshot.exe"));
-    std::string dir_path = temporary_folder() + "/wine_snapshot_XXXXXX";
-    char* dir = dir_path.data();
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string dir_path = scratch_folder("treeview_wine_snapshot");
+    const char* dir = dir_path.c_str();
+    ASSERT_FALSE(dir_path.empty());
     for (int frame : {1, 3, 57, 400}) {
         const std::string out = std::string(dir) + "/gdi.png";
         ASSERT_EQ(wine_snapshot("gdi " + std::to_string(frame), out), "");
@@ -190,9 +190,9 @@ std::string file_bytes(const std::string& path) {
 // bytes as a plain file's.
 TEST(WineSnapshot, StandardOutputAndTheLongestName) {
     SKIP_WITHOUT(windows_exe("treeview_snapshot.exe"));
-    std::string dir_path = temporary_folder() + "/wine_snapshot_XXXXXX";
-    char* dir = dir_path.data();
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string dir_path = scratch_folder("treeview_wine_snapshot");
+    const char* dir = dir_path.c_str();
+    ASSERT_FALSE(dir_path.empty());
     const std::string plain = std::string(dir) + "/plain.png";
     ASSERT_EQ(wine_snapshot("gdi 3", plain), "");
     const std::string expected = file_bytes(plain);
@@ -215,9 +215,9 @@ TEST(WineSnapshot, StandardOutputAndTheLongestName) {
 
 TEST(WineSnapshot, RealOpenGLPictureEqualsTheLinuxOneOnTheSameDriver) {
     SKIP_WITHOUT(windows_exe("treeview_snapshot.exe"));
-    std::string dir_path = temporary_folder() + "/wine_snapshot_XXXXXX";
-    char* dir = dir_path.data();
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string dir_path = scratch_folder("treeview_wine_snapshot");
+    const char* dir = dir_path.c_str();
+    ASSERT_FALSE(dir_path.empty());
     const std::string windows = std::string(dir) + "/windows.png";
     const std::string linux_png = std::string(dir) + "/linux.png";
     ASSERT_EQ(wine_snapshot("gl 2", windows), "");

@@ -1,26 +1,21 @@
-// host_sdl.cpp - the host services over SDL2 (X11 or Wayland): start-up, the display, captions,
-// event dispatch, clock, pause and shutdown. The other files of host/sdl/ are named in host_sdl.h,
-// which they share and nothing else includes.
+// host_sdl.cpp - the host services over SDL2 (X11 or Wayland), common to both: start-up, the
+// display's choice and start, the display going away (its one line, and the fault a lost
+// connection makes), captions, event dispatch, clock, signals and shutdown. The other files of
+// host/sdl/ are named in host_sdl.h, which they share and nothing else includes; what is X11's or
+// Wayland's own is in their files.
 //
 // Platform: Linux (and other SDL2 desktops) on X11, or Wayland where SDL offers it; the display is
-// chosen deliberately, never SDL's invisible offscreen driver. Depends on SDL2, Xlib (only to
-// notice a lost X display at once; the compositor's connection is found by libwayland-client's
-// own rules) and the shared input code (host_input.cpp).
+// chosen deliberately, never SDL's invisible offscreen driver. Depends on SDL2 and the shared input
+// code (host_input.cpp).
 // Limits: one window per process; a refused display mode leaves the window as it was; the GDI
 // mode's surface is the window's own SDL surface, updated by the window thread only.
 #include "host_sdl.h"
 
-#include <X11/Xlib.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,13 +87,10 @@ static void catch_ending_signals() {
     }
 }
 
-static void stop_watching_wayland();
-
 // What the window changed is undone (display mode, screen saver), the window closed. An OpenGL
 // context is left to the end of the process, which follows at once: some drivers take seconds to
-// tear one down (zink on lavapipe up to 4.5 s after a few minutes' frames, in SDL_GL_DeleteContext
-// or, when that is skipped, in SDL_Quit's closing of the display), and the system frees it whole
-// with the process, the X server its side with the connection. True when it was left so.
+// tear one down (docs/drivers.md, "host/sdl/host_sdl.cpp"), and the system frees it whole with
+// the process, the X server its side with the connection. True when it was left so.
 static bool close_everything() {
     const bool gl_context_left = !host.gdi_thread_running && host.gl_context != nullptr;
     if (host.gdi_thread_running) {
@@ -117,7 +109,7 @@ static bool close_everything() {
         }
     }
     host_input_reset();
-    stop_watching_wayland();
+    host_sdl_wayland_stop_watching();
     if (host.video_up && !gl_context_left) SDL_Quit();
     host_sdl_note_display_mode(false);
     std::fflush(nullptr);
@@ -170,11 +162,12 @@ void host_select_driver(const char* name) {
     host.gdi_driver = name != nullptr && std::strcmp(name, "GDI") == 0;
 }
 
-// ---- the X display going away ------------------------------------------------------------------
-// The X server went away (it stopped, or the connection broke): nothing can be shown or read any
-// more. End at once, from whichever thread noticed, without running exit handlers that would
-// tear down state another thread still uses. The line is made before SDL's video starts, so that
-// saying it takes only write().
+// ---- the display going away --------------------------------------------------------------------
+// The X server or the Wayland compositor went away (it stopped, or the connection broke): nothing
+// can be shown or read any more. End at once, from whichever thread noticed, without running exit
+// handlers that would tear down state another thread still uses. The line is made before SDL's
+// video starts, so that saying it takes only write(). How each window system notices:
+// host_sdl_x11_lost.cpp, host_sdl_wayland.cpp.
 
 static char lost_line[512];
 static size_t lost_line_length = 0;
@@ -187,7 +180,7 @@ static void prepare_lost_line(const char* display) {
                                                                         : sizeof lost_line - 1;
 }
 
-[[noreturn]] static void say_display_lost() {
+void host_sdl_say_display_lost() {
     // Both of SDL's connections (the window's and the one it sends wake-ups through) may notice
     // at once: one says so and ends the process; the other waits for that.
     static std::atomic_flag said = ATOMIC_FLAG_INIT;
@@ -200,142 +193,12 @@ static void prepare_lost_line(const char* display) {
     _exit(1);
 }
 
-static int display_lost(Display*) { say_display_lost(); }
-
-// Whether a connection of this process to an X server (a local socket in .X11-unix, or TCP port
-// 6000 and up) has been closed by the server. SDL keeps its connections to itself; the process's
-// descriptors say it. Only calls that are safe in a signal handler.
-static bool x_connection_broken() {
-    for (int fd = 0; fd < 1024; fd++) {
-        sockaddr_storage peer = {};
-        socklen_t size = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) continue;
-        bool x_server = false;
-        if (peer.ss_family == AF_UNIX) {
-            static const char X_SOCKETS[] = "/.X11-unix/X";
-            const char* path = reinterpret_cast<const sockaddr_un*>(&peer)->sun_path;
-            const size_t length =
-                size > offsetof(sockaddr_un, sun_path) ? size - offsetof(sockaddr_un, sun_path) : 0;
-            for (size_t i = 0; !x_server && i + sizeof X_SOCKETS - 1 <= length; i++)
-                x_server = std::memcmp(path + i, X_SOCKETS, sizeof X_SOCKETS - 1) == 0;
-        } else if (peer.ss_family == AF_INET || peer.ss_family == AF_INET6) {
-            const in_port_t port =
-                ntohs(peer.ss_family == AF_INET ? reinterpret_cast<const sockaddr_in*>(&peer)->sin_port
-                                                : reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_port);
-            x_server = port >= 6000 && port < 6064;
-        }
-        if (!x_server) continue;
-        pollfd connection = {fd, POLLRDHUP, 0};
-        if (poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR)))
-            return true;
-    }
-    return false;
-}
-
-// ---- the Wayland compositor going away ----------------------------------------------------------
-// SDL (2.26 and 2.32 alike) learns that its Wayland connection broke only in its event pump, and
-// then queues one SDL_QUIT (its reconnection is compiled out); its other waits go on regardless:
-// showing a window loops on wl_display_dispatch until the compositor's first configure, which
-// never comes (a busy hang for good), and each buffer swap waits up to a second for a frame that
-// never comes. So the host watches the connection itself: a thread of its own sleeps until the
-// compositor's end of the socket closes (killed, crashed, or it dropped this client for an error)
-// and then ends the process as for a lost X display. Limits: only the socket SDL connects to is
-// watched (WAYLAND_SOCKET, or WAYLAND_DISPLAY under XDG_RUNTIME_DIR as libwayland finds it).
-
-static struct {
-    char path[sizeof(sockaddr_un::sun_path)];  // the compositor's socket
-    dev_t device;                              // its file, while it existed at the start
-    ino_t inode;
-    bool has_file;
-    int given_fd;                // WAYLAND_SOCKET's descriptor, or -1
-    std::atomic<bool> watching;  // off before SDL closes its connection
-    bool faults_kept;            // the fault handler stays for the run (a connection was found)
-} wayland = {{}, 0, 0, false, -1, {false}, false};
-
-// Before SDL's video starts, which takes WAYLAND_SOCKET out of the environment.
-static void prepare_wayland_watch(const char* name) {
-    const char* socket_fd = SDL_getenv("WAYLAND_SOCKET");
-    wayland.given_fd = socket_fd != nullptr && socket_fd[0] != 0 ? std::atoi(socket_fd) : -1;
-    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
-    if (name[0] == '/') {
-        std::snprintf(wayland.path, sizeof wayland.path, "%s", name);
-    } else {
-        std::snprintf(wayland.path, sizeof wayland.path, "%s/%s", runtime != nullptr ? runtime : "", name);
-    }
-    struct stat file = {};
-    wayland.has_file = stat(wayland.path, &file) == 0;
-    wayland.device = file.st_dev;
-    wayland.inode = file.st_ino;
-}
-
-// The process's connection to the compositor, or -1: a Unix socket whose peer is the compositor's
-// socket (by name, or by its file when the compositor bound it under another spelling of the
-// path). Only calls that are safe in a signal handler.
-static int wayland_connection() {
-    if (wayland.given_fd >= 0) return wayland.given_fd;
-    for (int fd = 0; fd < 1024; fd++) {
-        sockaddr_un peer = {};
-        socklen_t size = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sun_family != AF_UNIX ||
-            size <= offsetof(sockaddr_un, sun_path) || peer.sun_path[0] == 0)
-            continue;
-        peer.sun_path[sizeof peer.sun_path - 1] = 0;
-        if (std::strcmp(peer.sun_path, wayland.path) == 0) return fd;
-        struct stat file = {};
-        if (wayland.has_file && stat(peer.sun_path, &file) == 0 && S_ISSOCK(file.st_mode) &&
-            file.st_dev == wayland.device && file.st_ino == wayland.inode)
-            return fd;
-    }
-    return -1;
-}
-
-static bool closed_by_peer(int fd) {
-    pollfd connection = {fd, POLLRDHUP, 0};
-    return fd >= 0 && poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR));
-}
-
-// Once SDL's video has started on Wayland. Without a connection to find (a compositor already
-// gone) nothing is watched: SDL's next call fails, or the fault it makes is caught as the loss.
-static void* watch_connection(void* descriptor) {
-    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(descriptor));
-    for (;;) {
-        pollfd connection = {fd, POLLRDHUP, 0};
-        const int ready = poll(&connection, 1, -1);
-        if (!wayland.watching.load()) return nullptr;
-        if (ready > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR))) say_display_lost();
-        if (ready > 0 && (connection.revents & POLLNVAL)) return nullptr;
-    }
-}
-
-// Without a thread for the watch (a task limit) the program runs unwatched, saying so: a compositor
-// that goes away is then noticed only where SDL or the fault handler notice it.
-static void watch_wayland() {
-    const int fd = wayland_connection();
-    if (fd < 0) return;
-    wayland.faults_kept = true;
-    wayland.watching.store(true);
-    pthread_t thread;
-    const int refused = pthread_create(&thread, nullptr, watch_connection,
-                                       reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
-    if (refused == 0) {
-        pthread_detach(thread);
-        return;
-    }
-    wayland.watching.store(false);
-    std::fprintf(stderr, "%s: the connection to the compositor is not watched (no thread: %s); going on\n",
-                 host.program_name, std::strerror(refused));
-}
-
-static void stop_watching_wayland() { wayland.watching.store(false); }
-
-// Mesa's software GLX (22.3) takes the reply to its MIT-SHM query as it starts on a display without
-// looking whether there is one: when the server ends just then, the reply is null and the driver
-// faults, and Xlib never hears of it. While the window opens, a fault with a broken X connection
-// is that: the display went away. On Wayland the same holds for the whole run: starts the
-// compositor cut short faulted (SDL 2.26), and Mesa 25's EGL (Debian 13) faults in the buffer swap
-// on the broken connection when the swap comes before the watching thread. Any other fault stays
-// what it is: the handler there was before is put back, and the faulting instruction runs again
-// under it.
+// A driver or SDL may fault on a display connection that has just broken, without Xlib or the
+// watch hearing of it: while the window opens on X11 (a software GLX's start reading a reply that
+// never came), and for the whole run on Wayland (a start the compositor cut short, a buffer swap
+// before the watching thread saw the end): docs/drivers.md, "host/sdl/host_sdl.cpp". A fault with
+// a broken connection is that: the display went away. Any other fault stays what it is: the
+// handler there was before is put back, and the faulting instruction runs again under it.
 static struct sigaction fault_action_before = {};
 static bool catching_faults = false;
 
@@ -344,7 +207,8 @@ static void fault_with_display_gone(int, siginfo_t* info, void*) {
     // action at once, whatever the displays' state. Re-raised, it waits in the mask until the
     // handler returns, then meets the handler there was before.
     const bool sent = info == nullptr || info->si_code <= 0;
-    if (!sent && (x_connection_broken() || closed_by_peer(wayland_connection()))) say_display_lost();
+    if (!sent && (host_sdl_x11_connection_broken() || host_sdl_wayland_connection_closed()))
+        host_sdl_say_display_lost();
     sigaction(SIGSEGV, &fault_action_before, nullptr);
     if (sent) raise(SIGSEGV);
 }
@@ -361,21 +225,6 @@ static void catch_faults_of_a_lost_display() {
 static void stop_catching_faults() {
     if (catching_faults) sigaction(SIGSEGV, &fault_action_before, nullptr);
     catching_faults = false;
-}
-
-// SDL wakes a thread waiting for events by sending an event to its window over a second
-// connection, also for events it queues itself while that thread waits. When the window is
-// destroyed just then (at shutdown), the server can read the wake-up after the destruction and
-// answer BadWindow, which Xlib's default handler makes fatal as SDL closes its connections.
-// That one error is harmless, as is the focus SDL gives a window it takes as shown where no EWMH
-// manager runs when the map has not come (host_sdl_map_window): the window is not viewable yet.
-// Every other goes to the handler there was before. Installed before SDL's video starts, so that
-// SDL, which puts back at its end the handler it found, keeps it.
-static XErrorHandler earlier_error_handler = nullptr;
-static int ignore_wake_up_to_destroyed_window(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow && error->request_code == 25 /* X_SendEvent */) return 0;
-    if (error->error_code == BadMatch && error->request_code == 42 /* X_SetInputFocus */) return 0;
-    return earlier_error_handler != nullptr ? earlier_error_handler(display, error) : 0;
 }
 
 // A display's start needs a few descriptors of its own (its connections, the locale's files, the
@@ -406,28 +255,20 @@ bool host_sdl_start_video(char* why, size_t why_size) {
     const char* target = have_x11 ? display : wayland;
     const char* wanted = have_x11 ? "x11" : "wayland";
     if (!user_named) SDL_SetHint(SDL_HINT_VIDEODRIVER, wanted);
-    // Wayland: the toplevel goes through libdecor from the start. Otherwise SDL asks for server-side
-    // decorations and, where the compositor answers "client side" (cage without -d), unmaps and
-    // remaps the window through libdecor late; 2.26 then waits in eglSwapBuffers for good (2.32
-    // takes the same path). libdecor asks for server-side decorations itself and draws a title
-    // bar only where they are refused. The user's environment still wins over this hint.
+    // Wayland: the toplevel goes through libdecor from the start, which asks for server-side
+    // decorations itself and draws a title bar only where they are refused. SDL's own path, which
+    // moves the window to libdecor late where the compositor answers "client side", hangs the
+    // first buffer swap for good (docs/desktops.md, "host/sdl/host_sdl.cpp"). The user's
+    // environment still wins over this hint.
     SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_PREFER_LIBDECOR, "1");
-    // Before SDL's start: the connection may break inside it, and Xlib's default handlers would
-    // end the process by exit() on whichever thread noticed, under another thread's feet.
-    const XErrorHandler earlier = XSetErrorHandler(ignore_wake_up_to_destroyed_window);
-    if (earlier != ignore_wake_up_to_destroyed_window) earlier_error_handler = earlier;
-    if (user_named ? SDL_strcasecmp(named, "x11") == 0 : have_x11) {
-        prepare_lost_line(display);
-        XSetIOErrorHandler(display_lost);
-        catch_faults_of_a_lost_display();
-    }
-    const char* wayland_name = have_wayland ? wayland : "wayland-0";  // libwayland's default
+    // Before SDL's start: the connection may break inside it.
+    const bool on_x11 = user_named ? SDL_strcasecmp(named, "x11") == 0 : have_x11;
     const bool on_wayland = user_named ? SDL_strcasecmp(named, "wayland") == 0 : !have_x11;
-    if (on_wayland) {
-        prepare_lost_line(wayland_name);
-        prepare_wayland_watch(wayland_name);
-        catch_faults_of_a_lost_display();
-    }
+    const char* wayland_name = have_wayland ? wayland : "wayland-0";  // libwayland's default
+    if (on_x11 || on_wayland) prepare_lost_line(on_x11 ? display : wayland_name);
+    host_sdl_x11_catch_errors(on_x11);
+    if (on_wayland) host_sdl_wayland_prepare_watch(wayland_name);
+    if (on_x11 || on_wayland) catch_faults_of_a_lost_display();
     if (on_wayland && !host_sdl_wayland_seat_offered()) {
         std::snprintf(why, why_size, "the compositor %s offers no seat (no keyboard or pointer)",
                       wayland_name);
@@ -454,12 +295,12 @@ bool host_sdl_start_video(char* why, size_t why_size) {
         return false;
     }
     host.video_up = true;
-    if (on_wayland) watch_wayland();
+    if (on_wayland) host_sdl_wayland_watch();
     return true;
 }
 
 void host_sdl_stop_video() {
-    stop_watching_wayland();
+    host_sdl_wayland_stop_watching();
     if (host.video_up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     host.video_up = false;
 }
@@ -519,7 +360,7 @@ int host_open_window(int width, int height, int depth, int pages, uint32_t flags
     const bool opened = gl ? (host.video_up || host_sdl_start_video(why, sizeof why)) &&
                                  host_sdl_open_gl_window(width, height, why, sizeof why)
                            : host_sdl_open_gdi_window(width, height, why, sizeof why);
-    if (!wayland.faults_kept) stop_catching_faults();
+    if (!host_sdl_wayland_connection_found()) stop_catching_faults();
     if (!opened) {
         host_sdl_fail_line(what, why);
         return 1;

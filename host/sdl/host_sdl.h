@@ -1,7 +1,8 @@
 // host_sdl.h - what the SDL backend's files (host/sdl/) share, and nothing else includes.
 // host_sdl.cpp: start-up, the display, captions, event dispatch, clock, signals, shutdown;
 // host_sdl_mode.cpp: the window's mode under SDL, its owner's decisions handed to
-// host_sdl_x11.cpp (X11 and its window manager) or host_sdl_wayland.cpp (the compositor, kiosks);
+// host_sdl_x11.cpp (X11 and its window manager) or host_sdl_wayland.cpp (the compositor, kiosks,
+// the compositor going away); host_sdl_x11_lost.cpp: the X display going away, X errors;
 // host_sdl_gl.cpp: the OpenGL mode; host_sdl_gdi.cpp: the GDI mode's window thread and pictures;
 // host_sdl_keys.cpp: the keyboard; host_sdl_pixels.cpp: pixel formats; host_sdl_start.cpp: the
 // D-Bus buses' waits; host_sdl_icon.cpp: the window's icon.
@@ -59,6 +60,7 @@ void host_sdl_handle_event(const SDL_Event& event);
 void host_sdl_end_on_deferred_signal();               // OpenGL mode, on the window's thread, at each pass
 bool host_sdl_signal_deferred();                      // a signal waits for the display mode to be put back
 [[noreturn]] void host_sdl_end_by_deferred_signal();  // GDI mode's window thread, window closed
+[[noreturn]] void host_sdl_say_display_lost();        // its one line, then the end; safe in a signal handler
 void host_sdl_show_new_window();  // hints, caption, screen saver, shown and centred
 void host_sdl_handle_key(const SDL_KeyboardEvent& key);  // host_sdl_keys.cpp
 void host_sdl_check_buses();  // host_sdl_start.cpp: before SDL's video starts, a bus that does not answer is left out
@@ -86,8 +88,17 @@ void host_sdl_x11_take_place();
 void host_sdl_x11_enter_full_screen();
 void host_sdl_x11_leave_full_screen();
 
+// host_sdl_x11_lost.cpp
+void host_sdl_x11_catch_errors(bool lost_display_ends);  // before SDL's video starts
+bool host_sdl_x11_connection_broken();                   // safe in a signal handler
+
 // host_sdl_wayland.cpp
 bool host_sdl_wayland_seat_offered();  // before SDL's video starts: false for a seatless compositor
+void host_sdl_wayland_prepare_watch(const char* name);  // before SDL's video starts
+void host_sdl_wayland_watch();                          // once it has started: a thread of its own
+void host_sdl_wayland_stop_watching();                  // before SDL closes its connection
+bool host_sdl_wayland_connection_found();               // the fault handler then stays for the run
+bool host_sdl_wayland_connection_closed();              // safe in a signal handler
 bool host_sdl_on_wayland();
 void host_sdl_pin_shown_window(SDL_Window* window);  // just after it is shown, before any picture
 void host_sdl_wayland_follow_full_screen();          // after each window event

@@ -11,8 +11,8 @@
 // visuals), and on Wayland, SDL's renderer serves a 32-bit surface instead.
 // A window the desktop made another size (tiled, a kiosk) shows the whole picture where host_fit.h
 // puts it, the rest black (the host's own surface), the whole window rewritten with every copy; so
-// does a surface of more pixels than the window has units (an output scale of 2 under SDL 2.28 and
-// later), the picture doubled there by nearest samples.
+// does a surface of more pixels than the window has units (an output scale of 2, where SDL makes
+// the surface the buffer's size), the picture doubled there by nearest samples.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -78,8 +78,8 @@ static Opening& opening = *new Opening();
 // What the window surface holds: the picture shown last, row by row as its inked columns say,
 // while `surface` is still the window's surface; any window event makes it unknown.
 // Under Xwayland every copy goes whole: it hands the compositor buffers of its own, and one it
-// makes anew (after the map, a new size) holds only what was put since, so the picture stayed
-// black outside the changed columns (cage: all but the box the tree sweeps).
+// makes anew (after the map, a new size) holds only what was put since, which leaves the picture
+// black outside the changed columns (docs/desktops.md, "Through Xwayland").
 static struct {
     SDL_Surface* surface;
     InkedColumns* inked;  // host.height rows
@@ -218,9 +218,10 @@ static void finish_opening(bool opened, const char* why) {
 static bool window_with_surface(char* why, size_t why_size) {
     const int display = host_sdl_display_under_pointer();
     // At an output scale of 2 (Wayland, where SDL's renderer serves the surface) its buffer has the
-    // output's resolution, so the compositor does not blur it with its own scaling. SDL 2.26 keeps
-    // the surface at the window's size and its renderer doubles it (nearest, this hint); SDL 2.28
-    // and later make the surface itself the buffer's size and the copy doubles it (show_fitted).
+    // output's resolution, so the compositor does not blur it with its own scaling. Where SDL keeps
+    // the surface at the window's size its renderer doubles it (nearest, this hint); where it makes
+    // the surface itself the buffer's size the copy doubles it (show_fitted). Which SDL releases
+    // do which: docs/desktops.md, "host/sdl/host_sdl_gdi.cpp".
     // X11 has no such scale: nothing changes there.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     host.window =
@@ -277,8 +278,8 @@ static void free_fitted() {
 }
 
 // The place is the fit rule's in the window's units, in the surface's pixels: at an output scale of
-// 2 SDL 2.28 and later give a surface of twice the window's size each way (SDL 2.26 one of the
-// window's size, which its renderer doubles), and the picture is doubled here, nearest.
+// 2 the surface may be twice the window's size each way (where it is the window's size, SDL's
+// renderer doubles it: window_with_surface), and the picture is doubled here, nearest.
 static bool fit_to(SDL_Surface* surface, int window_width, int window_height) {
     if (fitted.surface == surface && fitted.surface_width == surface->w &&
         fitted.surface_height == surface->h && fitted.window_width == window_width &&

@@ -1,6 +1,6 @@
 // host_sdl_icon.cpp - the window's icon on X11: _NET_WM_ICON, which task bars and window switchers
-// read (Xfce's, LXQt's, tint2), holding the desktop icon's art at every size from 16 to 128
-// pixels, so each picks the nearest without scaling a large one down. The OpenGL window carries
+// read (docs/desktops.md, "The window's icon"), holding the desktop icon's art at every size from
+// 16 to 128 pixels, so each picks the nearest without scaling a large one down. The OpenGL window carries
 // treeview_gl's tree, the GDI window treeview_gdi's. Wayland has no such property: there the
 // compositor finds the icon through the desktop entry the window's app id names.
 // Depends on Xlib and stb_image (PNG decoding of the embedded art, host_icon_art.h).

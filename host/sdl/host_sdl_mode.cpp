@@ -64,14 +64,18 @@ void host_sdl_mode_window_event(const SDL_WindowEvent& event) {
             host_sdl_apply_mode(mode_desktop_state(full_screen, maximised, false));
     }
     switch (event.event) {
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            // The maximise box means full screen; the window's size stays its own.
+        case SDL_WINDOWEVENT_MAXIMIZED: {
+            // The maximise box means full screen; the window's size stays its own. On X11 SDL reports
+            // a tiler's mark of its layout as a maximise too: the manager's states say which it is.
+            bool full_screen = false;
+            bool maximised = false;
             if (wayland) {
                 host_sdl_wayland_maximised();
-            } else if (!mode_full_screen()) {
+            } else if (!mode_full_screen() && host_sdl_x11_states(&full_screen, &maximised) && maximised) {
                 host_sdl_apply_mode(mode_desktop_state(false, true, true));
             }
             break;
+        }
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             SDL_Rect bounds = {0, 0, 0, 0};
             SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(host.window), &bounds);

@@ -1,31 +1,41 @@
 // host_sdl_wayland.cpp - the window under a Wayland compositor: its fixed size stated before the
 // first picture, the compositor's full screens and maximises reported to the mode's owner
-// (host_window_mode.h), the host's full screen, and kiosks.
-// - The fixed size: xdg-shell's minimum = maximum, sent before any picture. SDL 2.26 creates the
-//   toplevel only when the window is shown and, where the compositor draws the title bar (no
-//   libdecor), sends no size limits with it, so sway would tile it and KWin offer resizing and
-//   maximising; SDL 2.32 sends them itself, the same values again do no harm.
+// (host_window_mode.h), the host's full screen, kiosks, and the compositor going away.
+// - The fixed size: xdg-shell's minimum = maximum, sent before any picture, and again wherever SDL
+//   may have sent none (a toplevel made when the window is shown, a full screen left): without
+//   them a tiling compositor tiles the window and others offer resizing and maximising.
 // - Full screen: Wayland has no display modes to switch. The host's switch is the window at the
 //   output's size, the picture scaled up to fit with its aspect kept (host_fit.h). A full screen
-//   the compositor forces (its menu, `swaymsg fullscreen`, weston's kiosk shell) is taken as the
-//   host's switch; one the window cannot take (no maximise box) is asked back, and a kiosk's
-//   imposed again.
-// - Kiosks: compositors that hold every window maximised (cage) or full screen (weston's kiosk
-//   shell). The window asks to undo such a state, as on any desktop; a kiosk imposes it again at
-//   once, and asking again would go on for ever (cage and the window traded maximise and restore
-//   about a hundred times a second). Then the window takes the output's size, as a full screen
-//   (which kiosks grant: cage answers no restore, and its maximised size keeps libdecor's title
-//   bar), and the host fits the picture into it (host_fit.h): treeview_gl moves only its viewport,
-//   treeview_gdi scales only its copy, instead of the fixed 1200 x 700 window left in the output's
-//   corner (cage) or stretched over it without its aspect (weston). Alt+Enter there switches the
-//   picture between 1:1 and scaled up to the whole output.
+//   the compositor forces (its menu, its command, a kiosk shell) is taken as the host's switch; one
+//   the window cannot take (no maximise box) is asked back once the compositor has the window's
+//   answer to it, and a kiosk's imposed again.
+// - Kiosks: compositors that hold every window maximised or full screen. The window asks to undo
+//   such a state, as on any desktop; a kiosk imposes it again at once, and asking again would go
+//   on for ever. Then the window takes the output's size, as a full screen (which kiosks grant,
+//   whole, without a title bar; a kiosk may answer no restore), and the host fits the picture into
+//   it (host_fit.h): treeview_gl moves only its viewport, treeview_gdi scales only its copy, instead
+//   of the fixed 1200 x 700 window left in the output's corner or stretched over it without its
+//   aspect. Alt+Enter there switches the picture between 1:1 and scaled up to the whole output.
 // - A compositor that offers no seat is refused before SDL's start, which faults on it.
+// - The compositor going away: a thread of its own watches the connection and ends the process
+//   with the lost display's line (host_sdl_say_display_lost).
+// What each compositor did that these rules answer: docs/desktops.md, "host/sdl/host_sdl_wayland.cpp".
 // Limits: Wayland only (an Xwayland window is X11's, host_sdl_x11.cpp); once a kiosk, always one;
 // a user's maximise on a Wayland desktop gives full screen KEPT_SECONDS late; the compositor places
 // the window (no place is kept).
-// Depends on SDL2 and libwayland-client (the seat asked of the compositor before SDL starts).
+// Depends on SDL2, libwayland-client (the seat asked of the compositor before SDL starts, the
+// surface's commit) and the POSIX socket and thread calls (the watch).
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <wayland-client.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,8 +43,8 @@
 #include "host_window_mode.h"
 
 // ---- the compositor's seat ---------------------------------------------------------------------
-// SDL 2.26 faults in its video start on a compositor that offers no wl_seat (weston's headless
-// backend, some kiosks): it takes the seat as there. Such a compositor is asked first, over a
+// SDL's video start faults on a compositor that offers no wl_seat: it takes the seat as there
+// (docs/desktops.md, "host/sdl/host_sdl_wayland.cpp"). Such a compositor is asked first, over a
 // connection of our own found by libwayland's own rules. A socket handed over in WAYLAND_SOCKET
 // can be taken only once, and is SDL's: not asked then.
 
@@ -70,10 +80,10 @@ bool host_sdl_on_wayland() {
 
 void host_sdl_pin_shown_window(SDL_Window* window) {
     if (!host_sdl_on_wayland()) return;
-    // Resizable to SDL, fixed to the compositor: SDL 2.26 keeps a window it holds fixed at its size
-    // whatever the compositor configures, so sway cropped the surface to a tile; this way SDL takes
-    // the tile's size and the host fits the picture into it, while the limits below keep the
-    // window floating at its size everywhere else.
+    // Resizable to SDL, fixed to the compositor: SDL keeps a window it holds fixed at its size
+    // whatever the compositor configures, and a tiling compositor crops the surface to its tile;
+    // this way SDL takes the tile's size and the host fits the picture into it, while the limits
+    // below keep the window floating at its size everywhere else.
     SDL_SetWindowResizable(window, SDL_TRUE);
     // Each call sends both limits (the fixed size) and commits them, before any picture.
     SDL_SetWindowMinimumSize(window, host.width, host.height);
@@ -81,9 +91,9 @@ void host_sdl_pin_shown_window(SDL_Window* window) {
 }
 
 // Full screen at the output's own size, the picture scaled up with its aspect kept by the viewport
-// (host_fit.h), the rest the viewer's plain clear. Not SDL's emulated mode of the window's size:
-// SDL 2.26 stretches that over sway's whole output (the trunk 192 px wide, not 185), and cage (no
-// wp_viewporter) shows it unscaled in the output's corner.
+// (host_fit.h), the rest the viewer's plain clear. Not SDL's emulated mode of the window's size,
+// which stretches the picture over the output without its aspect, or, where the compositor offers
+// no wp_viewporter, leaves it unscaled in the output's corner.
 void host_sdl_wayland_enter_full_screen() {
     if (SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
         mode_entered(true, false, true);  // the compositor's full-screen state holds it
@@ -92,8 +102,24 @@ void host_sdl_wayland_enter_full_screen() {
     }
 }
 
-// Its size limits stated again: left full screen, SDL 2.26 sends none (KWin then offered resizing).
+// The full screen the window has just acknowledged committed before it is undone. A compositor
+// takes an acknowledged configure's place at the commit that follows it: an undo asked before that
+// commit is answered first (the window's own size, at its place) and then overridden by the full
+// screen's corner, where the window stays (docs/desktops.md, "host/sdl/host_sdl_wayland.cpp"). A
+// commit with nothing new is harmless.
+static void commit_acknowledged_state() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(host.window, &info) || info.subsystem != SDL_SYSWM_WAYLAND ||
+        info.info.wl.surface == nullptr)
+        return;
+    wl_surface_commit(info.info.wl.surface);
+}
+
+// Its size limits stated again: leaving full screen SDL may send none, and the compositor would
+// then offer resizing.
 void host_sdl_wayland_leave_full_screen() {
+    commit_acknowledged_state();
     SDL_SetWindowFullscreen(host.window, 0);
     host_sdl_pin_shown_window(host.window);
 }
@@ -110,8 +136,8 @@ constexpr double IMPOSED_AGAIN_SECONDS = 5.0;
 // flag as soon as the window asks: then the size the maximise imposed, still the window's, tells
 // the state is there); one gone this long was a request. Needed
 // because a maximise is the only request a kiosk and a user share: no compositor tried grants a
-// maximise to the fixed-size window, so on a desktop a maximise that stays is a kiosk's (cage), and
-// only the compositor's answer to the restore, which may take this long, tells the two apart.
+// maximise to the fixed-size window, so on a desktop a maximise that stays is a kiosk's, and only
+// the compositor's answer to the restore, which may take this long, tells the two apart.
 constexpr double KEPT_SECONDS = 1.0;
 
 enum KioskState { KIOSK_MAXIMISED, KIOSK_FULL_SCREEN };
@@ -124,7 +150,7 @@ static struct {
 // The output's size as the full-screen window's own (no emulated mode), whatever state the kiosk
 // imposed: the compositor configures it whole (no title bar), and SDL's surface and drawable follow.
 // Not the maximised size with the title bar hidden and the limits lifted: a kiosk that answers no
-// restore (cage) leaves the title bar's height out of the window for good, and SDL, asked for limits
+// restore leaves the title bar's height out of the window for good, and SDL, asked for limits
 // its current size breaks, clamps its own idea of the window's size to them, apart from the
 // drawable's (the picture stretched).
 static void take_output_size() {
@@ -148,9 +174,9 @@ static bool kiosk_imposed(KioskState state) {
 }
 
 // The compositor maximised the window. The switch waits for its answer to the restore: a kiosk
-// maximises again. Switching at once raced cage's answer: where cage answered the restore and the
-// switch in one configure, SDL reported no new maximise and the window stayed in SDL's emulated
-// mode, which cage (no wp_viewporter) showed unscaled in the output's corner.
+// maximises again. Switching at once races that answer: a kiosk that answers the restore and the
+// switch in one configure leaves SDL reporting no new maximise, and the window in SDL's emulated
+// mode (docs/desktops.md, "host/sdl/host_sdl_wayland.cpp").
 void host_sdl_wayland_maximised() {
     if (kiosk_imposed(KIOSK_MAXIMISED)) return;
     SDL_RestoreWindow(host.window);
@@ -198,3 +224,103 @@ void host_sdl_wayland_follow_full_screen() {
         host_sdl_wayland_leave_full_screen();  // refused: back to the window's size
     }
 }
+
+// ---- the Wayland compositor going away ----------------------------------------------------------
+// SDL learns that its Wayland connection broke only in its event pump, and then queues one
+// SDL_QUIT; its other waits go on regardless: showing a window waits for the compositor's first
+// configure, which never comes (a busy hang for good), and each buffer swap waits up to a second
+// for a frame that never comes (docs/desktops.md, "host/sdl/host_sdl_wayland.cpp"). So the host
+// watches the connection itself: a thread of its own sleeps until the compositor's end of the
+// socket closes (killed, crashed, or it dropped this client for an error) and then ends the process
+// as for a lost X display. Limits: only the socket SDL connects to is watched (WAYLAND_SOCKET, or
+// WAYLAND_DISPLAY under XDG_RUNTIME_DIR as libwayland finds it).
+
+static struct {
+    char path[sizeof(sockaddr_un::sun_path)];  // the compositor's socket
+    dev_t device;                              // its file, while it existed at the start
+    ino_t inode;
+    bool has_file;
+    int given_fd;                // WAYLAND_SOCKET's descriptor, or -1
+    std::atomic<bool> watching;  // off before SDL closes its connection
+    bool faults_kept;            // the fault handler stays for the run (a connection was found)
+} watch = {{}, 0, 0, false, -1, {false}, false};
+
+// Before SDL's video starts, which takes WAYLAND_SOCKET out of the environment.
+void host_sdl_wayland_prepare_watch(const char* name) {
+    const char* socket_fd = SDL_getenv("WAYLAND_SOCKET");
+    watch.given_fd = socket_fd != nullptr && socket_fd[0] != 0 ? std::atoi(socket_fd) : -1;
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    if (name[0] == '/') {
+        std::snprintf(watch.path, sizeof watch.path, "%s", name);
+    } else {
+        std::snprintf(watch.path, sizeof watch.path, "%s/%s", runtime != nullptr ? runtime : "", name);
+    }
+    struct stat file = {};
+    watch.has_file = stat(watch.path, &file) == 0;
+    watch.device = file.st_dev;
+    watch.inode = file.st_ino;
+}
+
+// The process's connection to the compositor, or -1: a Unix socket whose peer is the compositor's
+// socket (by name, or by its file when the compositor bound it under another spelling of the
+// path). Only calls that are safe in a signal handler.
+static int wayland_connection() {
+    if (watch.given_fd >= 0) return watch.given_fd;
+    for (int fd = 0; fd < 1024; fd++) {
+        sockaddr_un peer = {};
+        socklen_t size = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sun_family != AF_UNIX ||
+            size <= offsetof(sockaddr_un, sun_path) || peer.sun_path[0] == 0)
+            continue;
+        peer.sun_path[sizeof peer.sun_path - 1] = 0;
+        if (std::strcmp(peer.sun_path, watch.path) == 0) return fd;
+        struct stat file = {};
+        if (watch.has_file && stat(peer.sun_path, &file) == 0 && S_ISSOCK(file.st_mode) &&
+            file.st_dev == watch.device && file.st_ino == watch.inode)
+            return fd;
+    }
+    return -1;
+}
+
+static bool closed_by_peer(int fd) {
+    pollfd connection = {fd, POLLRDHUP, 0};
+    return fd >= 0 && poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR));
+}
+
+// Once SDL's video has started on Wayland. Without a connection to find (a compositor already
+// gone) nothing is watched: SDL's next call fails, or the fault it makes is caught as the loss.
+static void* watch_connection(void* descriptor) {
+    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(descriptor));
+    for (;;) {
+        pollfd connection = {fd, POLLRDHUP, 0};
+        const int ready = poll(&connection, 1, -1);
+        if (!watch.watching.load()) return nullptr;
+        if (ready > 0 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR))) host_sdl_say_display_lost();
+        if (ready > 0 && (connection.revents & POLLNVAL)) return nullptr;
+    }
+}
+
+// Without a thread for the watch (a task limit) the program runs unwatched, saying so: a compositor
+// that goes away is then noticed only where SDL or the fault handler notice it.
+void host_sdl_wayland_watch() {
+    const int fd = wayland_connection();
+    if (fd < 0) return;
+    watch.faults_kept = true;
+    watch.watching.store(true);
+    pthread_t thread;
+    const int refused = pthread_create(&thread, nullptr, watch_connection,
+                                       reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+    if (refused == 0) {
+        pthread_detach(thread);
+        return;
+    }
+    watch.watching.store(false);
+    std::fprintf(stderr, "%s: the connection to the compositor is not watched (no thread: %s); going on\n",
+                 host.program_name, std::strerror(refused));
+}
+
+void host_sdl_wayland_stop_watching() { watch.watching.store(false); }
+
+bool host_sdl_wayland_connection_found() { return watch.faults_kept; }
+
+bool host_sdl_wayland_connection_closed() { return closed_by_peer(wayland_connection()); }

@@ -1,10 +1,11 @@
 // host_sdl_x11.cpp - the window under X11 and its window manager: what the desktop does to the
 // window reported to the mode's owner (host_window_mode.h), and what it decides done through Xlib.
 // - Hints: SDL tells the manager the size is fixed (minimum = maximum); the Motif hints here say
-//   which actions the window offers (no resizing; maximising only with a maximise box), which
-//   openbox and xfwm4 read.
-// - Reports: the manager's _NET_WM_STATE (full screen, maximised), each new size, each move while
-//   the window is at its own size in no state (the place), the frame's extents it is measured under.
+//   which actions the window offers (no resizing; maximising only with a maximise box), for the
+//   managers that read them.
+// - Reports: the manager's _NET_WM_STATE (full screen, maximised: only from a manager that offers a
+//   maximise, a tiler's mark of its layout is none), each new size, each move while the window is
+//   at its own size in no state (the place), the frame's extents it is measured under.
 // - Applies: states dropped (as the EWMH has a client ask), its own size asked of the server (not
 //   SDL_SetWindowSize, which would take the size as had at once: where a tiling manager refuses,
 //   SDL's surface and drawable sizes would no longer be the window's), the frame put back at its
@@ -14,11 +15,12 @@
 // - The map watch: SDL_ShowWindow waits for MapNotify for good, and a map request a manager loses
 //   while it starts is never answered: the map is asked for first and watched with a deadline.
 // Frames are placed with XMoveWindow, not SDL_SetWindowPosition, which takes the client area's
-// corner less the frame's extents as SDL knows them (none right after showing under SDL 2.26; on
-// leaving full screen SDL 2.32 uses the full-screen frame's, none): a position asked of the manager
-// is where it puts the frame's corner (north-west gravity) under every version.
+// corner less the frame's extents as SDL knows them, and SDL does not always know them yet (right
+// after showing, on leaving full screen: docs/desktops.md, "host/sdl/host_sdl_x11.cpp"): a
+// position asked of the manager is where it puts the frame's corner (north-west gravity).
 // Limits: one window on one screen; a manager that places the client's corner, not the frame's,
-// where it is asked (herbstluftwm) is learnt from the first move back and met from then on.
+// where it is asked is learnt from the first move back and met from then on. The X display going
+// away and X errors: host_sdl_x11_lost.cpp.
 // Depends on SDL2 (its window's X11 handles, SDL_SYSWMEVENT) and Xlib.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -40,6 +42,9 @@ static struct {
     Atom frame_extents;
     Atom check;
     Atom motif_hints;
+    Atom supported;
+    Atom maximise_action_vertically;
+    Atom maximise_action_horizontally;
 } atoms;
 
 // The window's X11 display and window, when it has them; the atoms interned once for that display.
@@ -59,6 +64,9 @@ static bool x11_window(SDL_Window* window, Display** display, Window* x_window) 
         atoms.frame_extents = XInternAtom(*display, "_NET_FRAME_EXTENTS", False);
         atoms.check = XInternAtom(*display, "_NET_SUPPORTING_WM_CHECK", False);
         atoms.motif_hints = XInternAtom(*display, "_MOTIF_WM_HINTS", False);
+        atoms.supported = XInternAtom(*display, "_NET_SUPPORTED", False);
+        atoms.maximise_action_vertically = XInternAtom(*display, "_NET_WM_ACTION_MAXIMIZE_VERT", False);
+        atoms.maximise_action_horizontally = XInternAtom(*display, "_NET_WM_ACTION_MAXIMIZE_HORZ", False);
     }
     return true;
 }
@@ -108,7 +116,21 @@ static bool window_manager_running(Display* display) {
            itself == check;
 }
 
-// The manager's states of the window (its _NET_WM_STATE).
+// The manager offers its users a maximise: it names a maximise action among the hints it supports.
+// One that names none marks a window maximised only to describe its layout (a tiled window that
+// fills its workspace: docs/desktops.md, "host/sdl/host_sdl_x11.cpp"): a tile, no maximise.
+static bool manager_maximises(Display* display) {
+    long items[512];
+    const unsigned long count =
+        read_property(display, DefaultRootWindow(display), atoms.supported, XA_ATOM, items, 512);
+    for (unsigned long i = 0; i < count; i++) {
+        const Atom atom = static_cast<Atom>(items[i]);
+        if (atom == atoms.maximise_action_vertically || atom == atoms.maximise_action_horizontally) return true;
+    }
+    return false;
+}
+
+// The manager's states of the window (its _NET_WM_STATE); maximised only by a manager's maximise.
 static void manager_states(Display* display, Window x_window, bool* full_screen, bool* maximised) {
     long items[16];
     const unsigned long count = read_property(display, x_window, atoms.state, XA_ATOM, items, 16);
@@ -119,6 +141,7 @@ static void manager_states(Display* display, Window x_window, bool* full_screen,
         *full_screen = *full_screen || atom == atoms.full_screen;
         *maximised = *maximised || atom == atoms.maximised_vertically || atom == atoms.maximised_horizontally;
     }
+    if (*maximised) *maximised = manager_maximises(display);
 }
 
 // The frame's extents (left, right, top, bottom) as the manager names them once it has framed the
@@ -135,10 +158,10 @@ static bool frame_extents(Display* display, Window x_window, long extents[4], in
 
 // ---- the place ---------------------------------------------------------------------------------
 // The owner keeps the place (the frame's corner); the extents it was measured under are X11's. A
-// manager changing a state redecorates and moves the window before its _NET_WM_STATE says so
-// (fluxbox's full screen: the frame's extents 0, then the frame at the corner, then the state), so a
-// move seen meanwhile, on a busy machine, looks like the user's: a move under other extents than the
-// place's, with the frame stripped, is the manager's.
+// manager changing a state may redecorate and move the window before its _NET_WM_STATE says so
+// (the frame's extents 0, then the frame at the corner, then the state: docs/desktops.md,
+// "host/sdl/host_sdl_x11.cpp"), so a move seen meanwhile, on a busy machine, looks like the user's:
+// a move under other extents than the place's, with the frame stripped, is the manager's.
 
 static struct {
     bool extents_named;  // the manager had named the frame's extents when the place was taken
@@ -215,8 +238,16 @@ void host_sdl_window_moved() {
         attributes.width != host.width || attributes.height != host.height ||
         !frame_corner(display, x_window, &x, &y, &named, extents))
         return;
+    // A frame of the output's size around the window, the window in its middle: the manager's full
+    // screen of a fixed-size window in the making, its state not yet set. Not a place.
+    SDL_Rect output = {};
+    const long framed_width = host.width + extents[0] + extents[1];
+    const long framed_height = host.height + extents[2] + extents[3];
+    if ((extents[0] != 0 || extents[2] != 0) && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(host.window), &output) == 0 &&
+        x == output.x && y == output.y && framed_width == output.w && framed_height == output.h)
+        return;
     // The frame stripped since the place was taken: the manager is changing a state. (Extents
-    // named anew, as herbstluftwm names them after the map, are the frame's own.)
+    // named anew, by a manager that names them only after the map, are the frame's own.)
     const bool stripped = !named || (extents[0] == 0 && extents[1] == 0 && extents[2] == 0 && extents[3] == 0);
     if (frame.extents_named && stripped && std::memcmp(extents, frame.extents, sizeof extents) != 0) return;
     if (frame.moved_back && window_mode.place_known && (x != frame.asked_x || y != frame.asked_y)) {
@@ -229,8 +260,8 @@ void host_sdl_window_moved() {
             move_frame(display, x_window, frame.asked_x, frame.asked_y);
             return;
         }
-        // Elsewhere: a manager that restores its own geometry after the host's move back (herbstluftwm
-        // leaving full screen, now and then) is met with the move once more.
+        // Elsewhere: a manager that restores its own geometry after the host's move back (now and
+        // then, leaving full screen) is met with the move once more.
         if (frame.moves_left > 0) {
             frame.moves_left--;
             move_frame(display, x_window, frame.asked_x, frame.asked_y);
@@ -383,7 +414,8 @@ void host_sdl_x11_enter_full_screen() {
         mode_entered(true, true, false);
         return;
     }
-    // No such mode (Xvfb, most monitors): the output covered at its own mode, the picture fitted.
+    // No such mode (most monitors, virtual servers): the output covered at its own mode, the
+    // picture fitted.
     if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(host.window), &bounds) != 0) return;
     if (!window_manager_running(display)) {
         XMoveResizeWindow(display, x_window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
@@ -393,12 +425,6 @@ void host_sdl_x11_enter_full_screen() {
         mode_entered(true, false, false);
         return;
     }
-    // SDL's idea of the windowed size follows the sizes the manager gave the window (xfwm4's full
-    // screen before the host's switch), and leaving full screen it makes that size the fixed one
-    // again (the size hints) and asks for it: it is told the window's own size first. Only here,
-    // just before full screen: at any other time SDL would take the size as had, which a tiling
-    // manager may refuse.
-    SDL_SetWindowSize(host.window, host.width, host.height);
     if (SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
     full_screen_way = AS_MANAGER_STATE;
     mode_entered(true, false, true);
@@ -415,6 +441,14 @@ void host_sdl_x11_leave_full_screen() {
             host_sdl_note_display_mode(false);
             break;
         case AS_MANAGER_STATE:
+            // SDL's idea of the windowed size follows the sizes the manager gave the window while
+            // SDL had it windowed (a manager's own full screen before the host's switch, a tile), and
+            // leaving full screen it makes that size the fixed one again (the size hints) and asks
+            // for it: it is told the window's own size first. Only while SDL has it full screen,
+            // where it merely notes the size: windowed, SDL asks for it and may take the size a
+            // tiling manager refused as the windowed one (docs/desktops.md, "host/sdl/host_sdl_x11.cpp").
+            if ((SDL_GetWindowFlags(host.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP)
+                SDL_SetWindowSize(host.window, host.width, host.height);
             SDL_SetWindowFullscreen(host.window, 0);
             break;
         case COVERED_BY_HOST:
