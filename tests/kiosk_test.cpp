@@ -1,9 +1,10 @@
 // Both viewers in kiosks and at an output scale of 2, each compositor private to its case:
 // - cage (pixman, as an unprivileged user) natively, with -d (server-side decorations) and through
 //   its Xwayland, and weston's kiosk shell, each on its X11 backend in a private Xvfb: the whole
-//   picture where the fit rule puts it (centred, 1:1, or scaled up to the output's height after
-//   Alt+Enter or by treeview_gl's full screen over Xwayland), read from the trunk's lowest row,
-//   with no black inside it (Xwayland once left all but the swept box black); then it ends.
+//   picture where the fit rule puts it (centred, 1:1; scaled up to the output's height only after
+//   Alt+Enter or by treeview_gl's full screen under weston's kiosk shell and over Xwayland), read
+//   from the trunk's lowest row, with no black inside it (Xwayland once left all but the swept box
+//   black); then it ends.
 //   cage's output window is made 1280 x 720 before the viewer starts and read from the X server.
 //   Not cage's headless backend: cage 0.1.4 scans an output-sized client buffer out directly
 //   there, and its screenshots (grim) then repeat the last frame it composited, often one from
@@ -14,6 +15,7 @@
 //   all one colour, and the trunk's sides are not blurred), treeview_gdi's canvas is doubled without
 //   blur (every block one colour, every pixel one of the canvas's own colours); then it ends on its
 //   key.
+// A case that fails keeps the last screen it read as failed-screens/CASE.png in its working folder.
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
 
 #include <X11/keysym.h>
@@ -109,6 +111,7 @@ struct Stage {
     std::string viewer_path;  // the program it runs
     ChildProcess viewer_child;  // where the test started it itself
     std::vector<std::string> as_user;  // the command prefix that runs a program as the user
+    RgbImage last_screen;  // the last screenshot the checks read
 };
 
 class Kiosks : public ::testing::TestWithParam<Case> {
@@ -262,8 +265,20 @@ protected:
             kill(stage.viewer, SIGKILL);
         child_kill(&stage.compositor);
         if (stage.x.display != nullptr) xsession_stop(&stage.x);
+        if (HasFailure() && stage.last_screen.width > 0) keep_screen();
         std::error_code ignored;
         if (!stage.runtime.empty()) std::filesystem::remove_all(stage.runtime, ignored);
+    }
+
+    // The screen a check failed on, for a person to look at: failed-screens/CASE.png in the
+    // working folder (the build's tests folder under ctest).
+    void keep_screen() {
+        std::error_code ignored;
+        std::filesystem::create_directory("failed-screens", ignored);
+        const std::string path = std::filesystem::absolute("failed-screens/" + std::string(GetParam().stage_name) +
+                                                           "_" + viewer().name + ".png", ignored);
+        if (write_png(path, stage.last_screen))
+            std::printf("the last screen read is kept in %s\n", path.c_str());
     }
 
     RgbImage grim_screenshot() {
@@ -275,19 +290,21 @@ protected:
     }
 
     RgbImage screenshot() {
-        RgbImage image = {};
+        RgbImage& image = stage.last_screen;
+        image = {};
         if (on_cage()) {
             // What cage's output window shows.
             const Pixels pixels = grab_window(stage.x.display, stage.output);
             image = {pixels.width, pixels.height, pixels.rgb};
-            return image;
+        } else if (!on_weston()) {
+            image = grim_screenshot();
+        } else {
+            // weston's screenshooter writes into its working folder under a name of its own.
+            const std::string command = "cd " + shell_word(stage.runtime) + " && rm -f wayland-screenshot*.png && " +
+                                        wayland_env() + "weston-screenshooter >/dev/null 2>&1 && mv " +
+                                        "wayland-screenshot*.png screen.png";
+            if (std::system(command.c_str()) == 0) read_png(stage.runtime + "/screen.png", &image);
         }
-        if (!on_weston()) return grim_screenshot();
-        // weston's screenshooter writes into its working folder under a name of its own.
-        const std::string command = "cd " + shell_word(stage.runtime) + " && rm -f wayland-screenshot*.png && " +
-                                    wayland_env() + "weston-screenshooter >/dev/null 2>&1 && mv " +
-                                    "wayland-screenshot*.png screen.png";
-        if (std::system(command.c_str()) == 0) read_png(stage.runtime + "/screen.png", &image);
         return image;
     }
 
@@ -379,10 +396,12 @@ Placement placement_of(const RgbImage& screen, const Viewer& viewer) {
     return place;
 }
 
-// Centred, and 1:1 or filling the output's height, within a few pixels (the trunk sways).
-bool placed_by_the_rule(const RgbImage& screen, const Placement& place) {
-    const bool one_to_one = std::abs(place.width - 1200) <= 30;
-    const bool filling = std::abs(place.height - screen.height) <= 30;
+// Centred, and 1:1 or, where it may, filling the output's height, within a few pixels (the trunk
+// sways; its lowest row, which gives the scale, does not: 1:1 is 1200 wide to a pixel or two, and
+// filling a 1280 x 720 output 1234).
+bool placed_by_the_rule(const RgbImage& screen, const Placement& place, bool may_fill) {
+    const bool one_to_one = std::abs(place.width - 1200) <= 10;
+    const bool filling = may_fill && std::abs(place.height - screen.height) <= 30;
     return place.found && (one_to_one || filling) &&
            std::abs(place.left + place.width / 2 - screen.width / 2) <= 4 &&
            std::abs(place.top + place.height / 2 - screen.height / 2) <= 4;
@@ -462,19 +481,29 @@ TEST_P(Kiosks, WholePictureOrSharpAtScale2ThenEnds) {
         return;
     }
     // Kiosks: the whole picture where the rule puts it (the kiosk settles within seconds).
+    if (kind() == WESTON_KIOSK) {
+        // weston draws the pointer into its output, where it starts: over the picture's middle. A
+        // theme's arrow has pure black in it (Adwaita's, a bare system's only one): the pointer
+        // goes to the 1920 x 1080 output's corner, outside any picture the rule allows, and the
+        // screen is read until weston has drawn it there.
+        send_motion(stage.x.display, stage.output, 1919, 1079);
+    }
+    // treeview_gl takes a full screen the compositor forces (weston's kiosk shell, or over Xwayland)
+    // as its own switch, which fills; a kiosk's maximised window (cage) shows the picture 1:1.
+    const bool may_fill = &viewer() == &GL && (kind() == WESTON_KIOSK || kind() == CAGE_XWAYLAND);
     RgbImage screen = {};
     Placement place = {};
     for (const double end = monotonic_seconds() + 60.0; monotonic_seconds() < end; pause_for(0.5)) {
         ASSERT_FALSE(viewer_gone(0.0)) << viewer().name << " ended";
         screen = screenshot();
         place = placement_of(screen, viewer());
-        if (placed_by_the_rule(screen, place) && place.black_inside == 0) break;
+        if (placed_by_the_rule(screen, place, may_fill) && place.black_inside == 0) break;
     }
     ASSERT_GT(screen.width, 0) << "no screenshot";
     ASSERT_TRUE(place.found) << "the trunk is not on the screen";
     std::printf("%s: picture at (%d, %d) %d x %d on a %d x %d output\n", viewer().name, place.left, place.top,
                 place.width, place.height, screen.width, screen.height);
-    EXPECT_TRUE(placed_by_the_rule(screen, place))
+    EXPECT_TRUE(placed_by_the_rule(screen, place, may_fill))
         << "picture at (" << place.left << ", " << place.top << ") " << place.width << " x " << place.height
         << " on a " << screen.width << " x " << screen.height << " output";
     EXPECT_EQ(place.black_inside, 0) << "black inside the picture";
@@ -493,7 +522,7 @@ TEST_P(Kiosks, WholePictureOrSharpAtScale2ThenEnds) {
             for (const double end = monotonic_seconds() + 15.0; monotonic_seconds() < end && !filled; pause_for(0.3)) {
                 screen = screenshot();
                 place = placement_of(screen, viewer());
-                filled = place.found && std::abs(place.height - screen.height) <= 30 && placed_by_the_rule(screen, place);
+                filled = place.found && std::abs(place.height - screen.height) <= 30 && placed_by_the_rule(screen, place, true);
             }
         }
         EXPECT_TRUE(filled) << "Alt+Enter did not scale the picture up to the output: picture at (" << place.left

@@ -11,8 +11,9 @@
 //   answer to it, and a kiosk's imposed again.
 // - Kiosks: compositors that hold every window maximised or full screen. The window asks to undo
 //   such a state, as on any desktop; a kiosk imposes it again at once, and asking again would go
-//   on for ever. Then the window takes the output's size and the host fits the picture into it
-//   (host_fit.h): treeview_gl moves only its viewport, treeview_gdi scales only its copy, instead
+//   on for ever. Then the window takes the output's size, as a full screen (which kiosks grant,
+//   whole, without a title bar; a kiosk may answer no restore), and the host fits the picture into
+//   it (host_fit.h): treeview_gl moves only its viewport, treeview_gdi scales only its copy, instead
 //   of the fixed 1200 x 700 window left in the output's corner or stretched over it without its
 //   aspect. Alt+Enter there switches the picture between 1:1 and scaled up to the whole output.
 // - A compositor that offers no seat is refused before SDL's start, which faults on it.
@@ -131,7 +132,9 @@ void host_sdl_wayland_leave_full_screen() {
 // what a kiosk gets: the output's size with the picture fitted.
 constexpr double IMPOSED_AGAIN_SECONDS = 5.0;
 // A maximised state still there this long after the window asked to undo it is imposed too (SDL
-// reports it again only when it came back in between); one gone this long was a request. Needed
+// reports it again only when it came back in between, and some SDL versions drop their maximised
+// flag as soon as the window asks: then the size the maximise imposed, still the window's, tells
+// the state is there); one gone this long was a request. Needed
 // because a maximise is the only request a kiosk and a user share: no compositor tried grants a
 // maximise to the fixed-size window, so on a desktop a maximise that stays is a kiosk's, and only
 // the compositor's answer to the restore, which may take this long, tells the two apart.
@@ -144,26 +147,16 @@ static struct {
     bool awaiting_answer;     // a maximise taken as a request, unless the compositor imposes it again
 } kiosk;
 
-static void take_output_size(KioskState state) {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(host.window), &bounds) != 0) return;
-    const bool was_full_screen = mode_full_screen();
+// The output's size as the full-screen window's own (no emulated mode), whatever state the kiosk
+// imposed: the compositor configures it whole (no title bar), and SDL's surface and drawable follow.
+// Not the maximised size with the title bar hidden and the limits lifted: a kiosk that answers no
+// restore leaves the title bar's height out of the window for good, and SDL, asked for limits
+// its current size breaks, clamps its own idea of the window's size to them, apart from the
+// drawable's (the picture stretched).
+static void take_output_size() {
     mode_kiosk();
     host_sdl_note_display_mode(false);
-    if (state == KIOSK_FULL_SCREEN) {
-        // The output's size as the full-screen window's own (no emulated mode): SDL's surface and
-        // drawable follow.
-        SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        return;
-    }
-    if (was_full_screen) SDL_SetWindowFullscreen(host.window, 0);
-    // The size the kiosk's maximised state gives, taken at its next configure (its answer to one
-    // more restore), whole: no title bar, which would take its height from the picture.
-    SDL_SetWindowBordered(host.window, SDL_FALSE);
-    SDL_SetWindowMinimumSize(host.window, 1, 1);
-    SDL_SetWindowMaximumSize(host.window, bounds.w, bounds.h);
-    SDL_SetWindowResizable(host.window, SDL_TRUE);
-    SDL_RestoreWindow(host.window);
+    SDL_SetWindowFullscreen(host.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 // Before the window asks to undo a state the compositor gave it: true when the compositor imposes it
@@ -173,7 +166,7 @@ static bool kiosk_imposed(KioskState state) {
     const double now = host_seconds();
     const double asked = kiosk.asked_undo_at[state];
     if (asked != 0 && now - asked < IMPOSED_AGAIN_SECONDS) {
-        take_output_size(state);
+        take_output_size();
         return window_mode.mode == WINDOW_KIOSK;
     }
     kiosk.asked_undo_at[state] = now;
@@ -195,8 +188,12 @@ void host_sdl_wayland_pass() {
     const double asked = kiosk.asked_undo_at[KIOSK_MAXIMISED];
     if (asked == 0 || host_seconds() - asked <= KEPT_SECONDS) return;
     // SDL reports a state imposed again only when it came back in between: it may merely stay.
-    if (SDL_GetWindowFlags(host.window) & SDL_WINDOW_MAXIMIZED) {
-        take_output_size(KIOSK_MAXIMISED);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(host.window, &width, &height);
+    const bool imposed_size = !mode_full_screen() && (width != host.width || height != host.height);
+    if ((SDL_GetWindowFlags(host.window) & SDL_WINDOW_MAXIMIZED) || imposed_size) {
+        take_output_size();
     } else if (kiosk.awaiting_answer) {
         // The compositor left it restored, as asked: the maximise was a user's request.
         kiosk.awaiting_answer = false;

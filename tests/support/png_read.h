@@ -1,4 +1,5 @@
-// png_read.h - an 8-bit RGB PNG into memory, for comparing pictures.
+// png_read.h - an 8-bit RGB PNG into memory, for comparing pictures, and back into a file (a screen
+// a test failed on, kept for a person to look at). Uses libpng.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@ struct RgbImage {
 
 // False when the file is missing or not an 8-bit RGB PNG.
 bool read_png(const std::string& path, RgbImage* image);
+// False when the file cannot be written.
+bool write_png(const std::string& path, const RgbImage& image);
 // How many of its pixels are exactly this colour.
 inline int colour_count(const RgbImage& image, uint32_t colour) {
     int count = 0;

@@ -439,12 +439,17 @@ void send_key(Display* display, Window window, unsigned long keysym, const std::
     XSync(display, False);
 }
 
-void send_click(Display* display, Window window, int x, int y) {
+void send_motion(Display* display, Window window, int x, int y) {
     int root_x = 0;
     int root_y = 0;
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &root_x, &root_y, &child);
     XTestFakeMotionEvent(display, DefaultScreen(display), root_x, root_y, CurrentTime);
+    XSync(display, False);
+}
+
+void send_click(Display* display, Window window, int x, int y) {
+    send_motion(display, window, x, y);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);

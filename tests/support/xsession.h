@@ -66,6 +66,8 @@ void window_client_size(Display* display, Window window, int* width, int* height
 // Presses and releases the key named by keysym, with the modifier keysyms held.
 void send_key(Display* display, Window window, unsigned long keysym,
               const std::vector<unsigned long>& held = {});
+// The pointer moved to (x, y) of the window.
+void send_motion(Display* display, Window window, int x, int y);
 // A left click at (x, y) of the window, the pointer moved there first.
 void send_click(Display* display, Window window, int x, int y);
 // The WM_PROTOCOLS / WM_DELETE_WINDOW message a window manager sends for the close box.
