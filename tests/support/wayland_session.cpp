@@ -74,10 +74,9 @@ Window weston_start(ChildProcess* weston, const XSession& x, const std::string& 
         if (stat(path.c_str(), &info) == 0 && window != 0) {
             // The X focus goes to weston's window now, before any client has the keyboard, and
             // stays there: send_key's own focus request is then no change. Focus moving from the
-            // pointer's window to it later meant a FocusOut, which takes the keyboard from the
-            // client, and a FocusIn that this weston drops now and then on a busy machine (when
-            // it reads the FocusIn apart from the KeymapNotify behind it): the keyboard never
-            // came back.
+            // pointer's window to it later meant a FocusOut, on which weston takes the keyboard
+            // from its client, and a FocusIn that weston now and then did not act on under load:
+            // the keyboard never came back.
             XSetInputFocus(x.display, window, RevertToParent, CurrentTime);
             XSync(x.display, False);
             return window;
