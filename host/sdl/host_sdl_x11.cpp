@@ -238,13 +238,14 @@ void host_sdl_window_moved() {
         attributes.width != host.width || attributes.height != host.height ||
         !frame_corner(display, x_window, &x, &y, &named, extents))
         return;
-    // A frame of the output's size around the window, the window in its middle: the manager's full
-    // screen of a fixed-size window in the making, its state not yet set. Not a place.
+    // A frame of the output's size around the window at its own size: the manager's full screen of
+    // a fixed-size window in the making, its state not yet set. Not a place.
     SDL_Rect output = {};
     const long framed_width = host.width + extents[0] + extents[1];
     const long framed_height = host.height + extents[2] + extents[3];
-    if ((extents[0] != 0 || extents[2] != 0) && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(host.window), &output) == 0 &&
-        x == output.x && y == output.y && framed_width == output.w && framed_height == output.h)
+    if ((extents[0] != 0 || extents[2] != 0) &&
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(host.window), &output) == 0 && x == output.x &&
+        y == output.y && framed_width == output.w && framed_height == output.h)
         return;
     // The frame stripped since the place was taken: the manager is changing a state. (Extents
     // named anew, by a manager that names them only after the map, are the frame's own.)
