@@ -240,7 +240,10 @@ protected:
     }
 
     void start_viewer() {
-        ASSERT_TRUE(viewer_start_on_wayland(&stage.viewer_child, viewer(), stage.runtime, stage.socket));
+        // Under weston the viewer's protocol trace tells when it has the keyboard.
+        const std::vector<std::string> env =
+            on_weston() ? std::vector<std::string>{"WAYLAND_DEBUG=1"} : std::vector<std::string>{};
+        ASSERT_TRUE(viewer_start_on_wayland(&stage.viewer_child, viewer(), stage.runtime, stage.socket, {}, env));
         stage.viewer = stage.viewer_child.pid;
     }
 
@@ -308,6 +311,12 @@ protected:
         return image;
     }
 
+    // A frame at scale 2 takes seconds on a busy machine.
+    void wait_for_the_keyboard() {
+        ASSERT_TRUE(wait_for_keyboard(&stage.viewer_child, 30.0))
+            << "weston gave " << viewer().name << " no keyboard in 30 s: " << ending_of(child_wait(&stage.viewer_child, 0.0));
+    }
+
     bool viewer_gone(double seconds) {
         if (stage.viewer_child.pid > 0) return child_wait(&stage.viewer_child, seconds) != -1;
         for (const double end = monotonic_seconds() + seconds; monotonic_seconds() < end; pause_for(0.1))
@@ -333,25 +342,25 @@ protected:
         }
     }
 
-    // Ends the viewer as its stage allows and checks that it went; (x, y) is a point of its picture
-    // on the output, for weston's click.
-    void end_viewer(int x, int y) {
+    // Ends the viewer as its stage allows and checks that it went.
+    void end_viewer() {
         if (kind() == CAGE || kind() == CAGE_SSD) {
             ASSERT_EQ(kill(stage.viewer, SIGTERM), 0);
             EXPECT_TRUE(viewer_gone(10.0)) << viewer().name << " did not end on SIGTERM";
             return;
         }
         bool gone = false;
-        for (int attempt = 0; attempt < 5 && !gone; attempt++) {
-            // weston hands a window the keyboard once it has given it focus; a click on it makes sure
-            // (a press right after the click was seen lost on a busy machine). A frame at scale 2
-            // takes seconds there.
-            if (on_weston()) {
-                send_click(stage.x.display, stage.output, x, y);
-                pause_for(1.0);
-            }
+        if (on_weston()) {
+            // weston gives the new window the keyboard; the key goes once the viewer's trace shows
+            // it has it, and once only.
+            ASSERT_NO_FATAL_FAILURE(wait_for_the_keyboard());
             press(viewer().key, false);
             gone = viewer_gone(10.0);
+        } else {
+            for (int attempt = 0; attempt < 5 && !gone; attempt++) {
+                press(viewer().key, false);
+                gone = viewer_gone(10.0);
+            }
         }
         ASSERT_TRUE(gone) << viewer().name << " did not end on its key: "
                           << (stage.viewer_child.pid > 0 ? child_report(&stage.viewer_child) : std::string());
@@ -477,7 +486,7 @@ TEST_P(Kiosks, WholePictureOrSharpAtScale2ThenEnds) {
             EXPECT_LT(mixed_share, 0.002) << "not pixel-doubled";
             EXPECT_LT(off_share, 0.002) << "blurred: colours the canvas does not have";
         }
-        end_viewer((left + right) / 2, (top + bottom) / 2);
+        end_viewer();
         return;
     }
     // Kiosks: the whole picture where the rule puts it (the kiosk settles within seconds).
@@ -509,27 +518,19 @@ TEST_P(Kiosks, WholePictureOrSharpAtScale2ThenEnds) {
     EXPECT_EQ(place.black_inside, 0) << "black inside the picture";
     if (kind() == WESTON_KIOSK && &viewer() == &GL) {
         // Alt+Enter: scaled up to the output's height, and back.
-        const Placement at_one_to_one = place;
         bool filled = false;
-        // weston hands the window the keyboard once it has given it focus (a click makes sure; a
-        // press right after the click was seen lost on a busy machine). A press is a toggle: another
-        // only when the last has had time enough.
-        for (int attempt = 0; attempt < 3 && !filled; attempt++) {
-            send_click(stage.x.display, stage.output, at_one_to_one.left + at_one_to_one.width / 2,
-                       at_one_to_one.top + at_one_to_one.height / 2);
-            pause_for(1.0);
-            press("Return", true);
-            for (const double end = monotonic_seconds() + 15.0; monotonic_seconds() < end && !filled; pause_for(0.3)) {
-                screen = screenshot();
-                place = placement_of(screen, viewer());
-                filled = place.found && std::abs(place.height - screen.height) <= 30 && placed_by_the_rule(screen, place, true);
-            }
+        ASSERT_NO_FATAL_FAILURE(wait_for_the_keyboard());
+        press("Return", true);
+        for (const double end = monotonic_seconds() + 30.0; monotonic_seconds() < end && !filled; pause_for(0.3)) {
+            screen = screenshot();
+            place = placement_of(screen, viewer());
+            filled = place.found && std::abs(place.height - screen.height) <= 30 && placed_by_the_rule(screen, place, true);
         }
         EXPECT_TRUE(filled) << "Alt+Enter did not scale the picture up to the output: picture at (" << place.left
                             << ", " << place.top << ") " << place.width << " x " << place.height << "; "
                             << child_report(&stage.viewer_child);
     }
-    end_viewer(place.left + place.width / 2, place.top + place.height / 2);
+    end_viewer();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, Kiosks, ::testing::ValuesIn(CASES), [](const ::testing::TestParamInfo<Case>& info) {

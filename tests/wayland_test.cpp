@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_P(Wayland, StartsDrawsWithATitleBarAndEndsOnItsKey) {
-    ASSERT_TRUE(viewer_start_on_wayland(&viewer, GetParam(), runtime, socket));
+    ASSERT_TRUE(viewer_start_on_wayland(&viewer, GetParam(), runtime, socket, {}, {"WAYLAND_DEBUG=1"}));
     // On a loaded machine the first frames take a while: wait for the trunk, up to 20 s.
     RgbImage first = {};
     for (double end = monotonic_seconds() + 20.0; monotonic_seconds() < end; pause_for(0.5)) {
@@ -94,31 +94,11 @@ TEST_P(Wayland, StartsDrawsWithATitleBarAndEndsOnItsKey) {
     EXPECT_EQ(child_stderr(&viewer).find("no decorations"), std::string::npos) << child_report(&viewer);
 
     // Keys reach the client through weston's own window once weston has given the new window the
-    // keyboard; a key before that goes to no one. As a user would, click into the window (on its
-    // trunk) to make sure it has it, and press again after a while. Should weston still never hand
-    // it the keyboard, the key part did not run, and the test says so as a skip rather than pass or
-    // blame the viewer.
-    long trunk_x = 0;
-    long trunk_y = 0;
-    long trunk_pixels = 0;
-    for (int y = 0; y < first.height; y++) {
-        for (int x = 0; x < first.width; x++) {
-            if (first.rgb[static_cast<size_t>(y) * first.width + x] != GetParam().trunk) continue;
-            trunk_x += x;
-            trunk_y += y;
-            trunk_pixels++;
-        }
-    }
-    int status = -1;
-    for (int press = 0; press < 4 && status == -1; press++) {
-        if (trunk_pixels > 0) {
-            send_click(session.display, output, static_cast<int>(trunk_x / trunk_pixels),
-                       static_cast<int>(trunk_y / trunk_pixels));
-        }
-        send_key(session.display, output, XStringToKeysym(GetParam().key));
-        status = child_wait(&viewer, 5.0);
-    }
-    if (status == -1) GTEST_SKIP() << "weston gave the window no keyboard in 20 s; the key was not delivered";
+    // keyboard, as the viewer's protocol trace shows; a key before that goes to no one. One key.
+    ASSERT_TRUE(wait_for_keyboard(&viewer, 20.0)) << "weston gave the window no keyboard in 20 s";
+    send_key(session.display, output, XStringToKeysym(GetParam().key));
+    const int status = child_wait(&viewer, 10.0);
+    ASSERT_NE(status, -1) << GetParam().name << " did not end on its key";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << child_report(&viewer);
 }

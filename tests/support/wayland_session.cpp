@@ -3,8 +3,10 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <fstream>
+#include <string_view>
 
 std::string file_starting(const std::string& dir, const std::string& prefix) {
     std::string found;
@@ -15,6 +17,34 @@ std::string file_starting(const std::string& dir, const std::string& prefix) {
     }
     if (d != nullptr) closedir(d);
     return found;
+}
+
+bool keyboard_entered(const std::string& trace) {
+    bool entered = false;
+    size_t line = 0;
+    while (line < trace.size()) {
+        size_t end = trace.find('\n', line);
+        if (end == std::string::npos) end = trace.size();
+        const std::string_view text(trace.data() + line, end - line);
+        // An event to the client reads "[time] wl_keyboard@N.enter(...)"; requests have " -> ".
+        const size_t at = text.find("] wl_keyboard@");
+        if (at != std::string_view::npos) {
+            const size_t dot = text.find('.', at);
+            if (dot != std::string_view::npos && text.compare(dot, 7, ".enter(") == 0) entered = true;
+            if (dot != std::string_view::npos && text.compare(dot, 7, ".leave(") == 0) entered = false;
+        }
+        line = end + 1;
+    }
+    return entered;
+}
+
+bool wait_for_keyboard(ChildProcess* client, double seconds) {
+    for (const double end = monotonic_seconds() + seconds; monotonic_seconds() < end; pause_for(0.1)) {
+        if (keyboard_entered(child_stderr(client))) return true;
+        siginfo_t info = {};  // looked at without reaping: the caller's child_wait gets the status
+        if (waitid(P_PID, client->pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) return false;
+    }
+    return keyboard_entered(child_stderr(client));
 }
 
 Window weston_start(ChildProcess* weston, const XSession& x, const std::string& runtime, const std::string& socket,
@@ -41,7 +71,16 @@ Window weston_start(ChildProcess* weston, const XSession& x, const std::string& 
         struct stat info;
         const Window window =
             viewable_child_of_size(x.display, output.width * output.scale, output.height * output.scale);
-        if (stat(path.c_str(), &info) == 0 && window != 0) return window;
+        if (stat(path.c_str(), &info) == 0 && window != 0) {
+            // The X focus goes to weston's window now, before any client has the keyboard, and
+            // stays there: send_key's own focus request is then no change. Focus moving from the
+            // pointer's window to it later meant a FocusOut, on which weston takes the keyboard
+            // from its client, and a FocusIn that weston now and then did not act on under load:
+            // the keyboard never came back.
+            XSetInputFocus(x.display, window, RevertToParent, CurrentTime);
+            XSync(x.display, False);
+            return window;
+        }
     }
     *why = "weston did not start: " + child_report(weston);
     return 0;

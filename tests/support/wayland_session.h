@@ -23,5 +23,14 @@ struct WestonOutput {
 // and waits (up to 30 s) for the socket and for its output window on x, which it returns; 0 with
 // the reason in *why. The desktop shell runs without its panel: under Xvfb, XTest's pointer lands
 // on the panel's terminal launcher now and then, which takes the click and then the keyboard.
+// The X focus is on the output window from then on (send_key's request to it changes nothing).
 Window weston_start(ChildProcess* weston, const XSession& x, const std::string& runtime, const std::string& socket,
                     const WestonOutput& output, std::string* why);
+
+// Whether a client's protocol trace (WAYLAND_DEBUG=1 on its standard error) ends with its keyboard
+// focused: its last wl_keyboard enter or leave is an enter.
+bool keyboard_entered(const std::string& trace);
+
+// Waits up to `seconds` until the compositor has given a client started with WAYLAND_DEBUG=1 the
+// keyboard, as its trace shows; false if it had not, or the client ended (not reaped then).
+bool wait_for_keyboard(ChildProcess* client, double seconds);
