@@ -525,29 +525,33 @@ class WebKit(_Engine):
         # Classic WebDriver waits for the load; a page that never loads is the caller's timeout.
         self.request("POST", self.session + "/url", {"url": url})
 
-    def _sized(self, width, height, chrome=None, seconds=20):
-        """The page's outer and inner sizes once it has seen the window at the outer size it was given
-        (and, given the chrome, the inside that goes with it): the resize reaches the page after the
-        request returns, seconds later on a busy machine. As they are at the end where that never comes."""
+    def _sizes(self):
+        return self.evaluate("[window.outerWidth, window.outerHeight, window.innerWidth, window.innerHeight]")
+
+    def _sized(self, width, height, before, seconds=20):
+        """The page's outer and inner sizes once it has seen the window at the outer size it was given:
+        the outer size, and the inside changed too where the outer one did (the page learns the inside
+        later, and the resize reaches it after the request returns: seconds later on a busy machine).
+        As they are at the end where that never comes."""
         deadline = time.time() + seconds
         while True:
-            sizes = self.evaluate("[window.outerWidth, window.outerHeight, window.innerWidth, window.innerHeight]")
-            if not sizes or time.time() > deadline:
+            sizes = self._sizes()
+            if not sizes or not before or time.time() > deadline:
                 return sizes
-            if sizes[0:2] == [width, height] and (
-                    chrome is None or [sizes[0] - sizes[2], sizes[1] - sizes[3]] == chrome):
+            if sizes[0:2] == [width, height] and (before[0:2] == [width, height] or sizes[2:] != before[2:]):
                 return sizes
             time.sleep(0.05)
 
     def device(self, width, height, scale=1, touch=False):
         # The window's inside is the page's viewport: set the outer size so that it comes out right.
+        before = self._sizes()
         given = self.request("POST", self.session + "/window/rect", {"width": width, "height": height})
-        sizes = self._sized(given["width"], given["height"])
+        sizes = self._sized(given["width"], given["height"], before)
         if sizes and sizes[2:] != [width, height]:
             chrome = [sizes[0] - sizes[2], sizes[1] - sizes[3]]  # MiniBrowser's toolbar
             outer = [width + chrome[0], height + chrome[1]]
             given = self.request("POST", self.session + "/window/rect", {"width": outer[0], "height": outer[1]})
-            sizes = self._sized(given["width"], given["height"], chrome)
+            sizes = self._sized(given["width"], given["height"], sizes)
         # MiniBrowser's window has a smallest size (its toolbar's): a page may get more.
         self.viewport = tuple(sizes[2:]) if sizes else None
 
