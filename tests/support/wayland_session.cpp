@@ -26,9 +26,13 @@ bool keyboard_entered(const std::string& trace) {
         size_t end = trace.find('\n', line);
         if (end == std::string::npos) end = trace.size();
         const std::string_view text(trace.data() + line, end - line);
-        // An event to the client reads "[time] wl_keyboard@N.enter(...)"; requests have " -> ".
-        const size_t at = text.find("] wl_keyboard@");
-        if (at != std::string_view::npos) {
+        // An event to the client reads "[time] wl_keyboard@N.enter(...)", or, from newer libwayland,
+        // "[time] {Default Queue} wl_keyboard#N.enter(...)"; requests have " -> ", events to a
+        // destroyed object "discarded ".
+        size_t at = text.find("wl_keyboard@");
+        if (at == std::string_view::npos) at = text.find("wl_keyboard#");
+        if (at != std::string_view::npos && text.find(" -> ") == std::string_view::npos &&
+            text.find("discarded ") == std::string_view::npos) {
             const size_t dot = text.find('.', at);
             if (dot != std::string_view::npos && text.compare(dot, 7, ".enter(") == 0) entered = true;
             if (dot != std::string_view::npos && text.compare(dot, 7, ".leave(") == 0) entered = false;
