@@ -514,7 +514,8 @@ TEST_P(Kiosks, WholePictureOrSharpAtScale2ThenEnds) {
                 place.width, place.height, screen.width, screen.height);
     EXPECT_TRUE(placed_by_the_rule(screen, place, may_fill))
         << "picture at (" << place.left << ", " << place.top << ") " << place.width << " x " << place.height
-        << " on a " << screen.width << " x " << screen.height << " output";
+        << " on a " << screen.width << " x " << screen.height << " output"
+        << (on_weston() ? "; the window's state in its trace:\n" + window_state_lines(child_stderr(&stage.viewer_child)) : "");
     EXPECT_EQ(place.black_inside, 0) << "black inside the picture";
     if (kind() == WESTON_KIOSK && &viewer() == &GL) {
         // Alt+Enter: scaled up to the output's height, and back.

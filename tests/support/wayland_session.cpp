@@ -42,6 +42,25 @@ bool keyboard_entered(const std::string& trace) {
     return entered;
 }
 
+std::string window_state_lines(const std::string& trace) {
+    static const char* const names[] = {"xdg_toplevel", "xdg_surface", "wp_viewport", "libdecor", "zxdg_toplevel_decoration"};
+    std::string kept;
+    size_t line = 0;
+    while (line < trace.size()) {
+        size_t end = trace.find('\n', line);
+        if (end == std::string::npos) end = trace.size();
+        const std::string_view text(trace.data() + line, end - line);
+        for (const char* name : names) {
+            if (text.find(name) != std::string_view::npos) {
+                kept.append(text).push_back('\n');
+                break;
+            }
+        }
+        line = end + 1;
+    }
+    return kept;
+}
+
 bool wait_for_keyboard(ChildProcess* client, double seconds) {
     for (const double end = monotonic_seconds() + seconds; monotonic_seconds() < end; pause_for(0.1)) {
         if (keyboard_entered(child_stderr(client))) return true;

@@ -31,6 +31,10 @@ Window weston_start(ChildProcess* weston, const XSession& x, const std::string& 
 // focused: its last wl_keyboard enter or leave is an enter.
 bool keyboard_entered(const std::string& trace);
 
+// The lines of a client's protocol trace that tell its window's state and size (the toplevel's
+// configures and state requests, the surface's geometry and viewport), for a failure's message.
+std::string window_state_lines(const std::string& trace);
+
 // Waits up to `seconds` until the compositor has given a client started with WAYLAND_DEBUG=1 the
 // keyboard, as its trace shows; false if it had not, or the client ended (not reaped then).
 bool wait_for_keyboard(ChildProcess* client, double seconds);
