@@ -53,6 +53,7 @@ ModeActions mode_switch() {
     actions.take_place = window_mode.mode == WINDOW_AT_PLACE && !window_mode.back_to_place;
     actions.enter_full_screen = true;
     window_mode.asked_by_maximise = false;
+    window_mode.state_held = false;
     return actions;
 }
 
@@ -61,7 +62,8 @@ void mode_entered(bool full_screen, bool display_mode, bool by_manager_state) {
     window_mode.mode = WINDOW_FULL_SCREEN;
     window_mode.display_mode = display_mode;
     window_mode.by_manager_state = by_manager_state;
-    window_mode.state_seen = false;
+    window_mode.state_seen = by_manager_state && window_mode.state_held;
+    window_mode.state_held = false;
     window_mode.maximised_then = -1;
     window_mode.back_to_place = false;  // leaving puts it back
 }
@@ -71,6 +73,7 @@ void mode_entered(bool full_screen, bool display_mode, bool by_manager_state) {
 // changes nothing where the manager had dropped that state, is seen.
 static void ask_switch(ModeActions* actions, bool full_screen, bool maximised) {
     actions->enter_full_screen = window_mode.switch_allowed;
+    window_mode.state_held = false;
     if (!actions->enter_full_screen) return;
     window_mode.asked_by_maximise = maximised && !full_screen;
     if (window_mode.asked_by_maximise) actions->drop_states = false;
@@ -125,6 +128,15 @@ ModeActions mode_sized(int width, int height, bool full_screen, bool maximised, 
     }
     // Asked back; where the desktop refuses, the picture is fitted into what it gives.
     if (!window_mode.back_to_place) window_mode.back_to_place = window_mode.place_known;
+    if (full_screen && width == output_width && height == output_height && window_mode.switch_allowed) {
+        // The manager's full screen, whole: the switch as it stands, its state seen. Dropped to be
+        // asked again, it would pass through the size before it (a tile), read as another size forced.
+        window_mode.mode = WINDOW_IMPOSED;  // until it has entered
+        actions.enter_full_screen = true;
+        window_mode.asked_by_maximise = false;
+        window_mode.state_held = true;
+        return actions;
+    }
     window_mode.mode = WINDOW_IMPOSED;
     actions.drop_states = true;
     actions.ask_own_size = true;

@@ -40,6 +40,7 @@ struct WindowModeState {
     bool display_mode;      // full screen at a display mode of the window's size
     bool by_manager_state;  // full screen as the manager's state (X11): its end ends the switch
     bool state_seen;        // the manager has shown that state since the switch
+    bool state_held;        // the switch is entering as a full-screen state the manager already holds
     bool picture_filled;    // a kiosk's Alt+Enter: the picture scaled up to the whole output
     // The switch stands for a maximise (the manager's maximised state asked for it): the maximised
     // state changing from what it was once full screen ends it, as the maximise's undo (a manager
