@@ -142,9 +142,19 @@ constexpr double KEPT_SECONDS = 1.0;
 
 enum KioskState { KIOSK_MAXIMISED, KIOSK_FULL_SCREEN };
 
+// A full screen the window asked to undo and still has this long after is held by the compositor:
+// a kiosk may answer the undo with nothing at all (nothing it would configure has changed), and
+// SDL then has the window at its own size over a buffer of the output's, the picture stretched.
+// The drawable tells: SDL changes it only on the compositor's configure, and one still of another
+// aspect than the window's own is the output's. As long as a state imposed again counts: a window
+// on a desktop whose compositor answers later than this becomes a kiosk for good.
+constexpr double HELD_SECONDS = IMPOSED_AGAIN_SECONDS;
+
 static struct {
     double asked_undo_at[2];  // per KioskState: when the window last asked to undo it; 0 never
     bool awaiting_answer;     // a maximise taken as a request, unless the compositor imposes it again
+    bool awaiting_full_screen_undo;  // the full screen's undo asked, its answer not yet seen
+    int full_screen_pixels[2];       // the drawable's size when it was asked
 } kiosk;
 
 // The output's size as the full-screen window's own (no emulated mode), whatever state the kiosk
@@ -170,7 +180,26 @@ static bool kiosk_imposed(KioskState state) {
         return window_mode.mode == WINDOW_KIOSK;
     }
     kiosk.asked_undo_at[state] = now;
+    if (state == KIOSK_FULL_SCREEN) {
+        kiosk.awaiting_full_screen_undo = true;
+        SDL_GetWindowSizeInPixels(host.window, &kiosk.full_screen_pixels[0], &kiosk.full_screen_pixels[1]);
+    }
     return false;
+}
+
+// A full screen's undo the compositor has answered, or one it holds (HELD_SECONDS).
+static void follow_full_screen_undo(double now) {
+    if (!kiosk.awaiting_full_screen_undo) return;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(host.window, &width, &height);
+    if (width != kiosk.full_screen_pixels[0] || height != kiosk.full_screen_pixels[1]) {
+        kiosk.awaiting_full_screen_undo = false;
+    } else if (now - kiosk.asked_undo_at[KIOSK_FULL_SCREEN] > HELD_SECONDS) {
+        kiosk.awaiting_full_screen_undo = false;
+        // Not the window's own aspect: the output's buffer under the own size.
+        if (static_cast<long>(width) * host.height != static_cast<long>(height) * host.width) take_output_size();
+    }
 }
 
 // The compositor maximised the window. The switch waits for its answer to the restore: a kiosk
@@ -185,8 +214,11 @@ void host_sdl_wayland_maximised() {
 
 void host_sdl_wayland_pass() {
     if (window_mode.mode == WINDOW_KIOSK || host.window == nullptr || !host_sdl_on_wayland()) return;
+    const double now = host_seconds();
+    follow_full_screen_undo(now);
+    if (window_mode.mode == WINDOW_KIOSK) return;
     const double asked = kiosk.asked_undo_at[KIOSK_MAXIMISED];
-    if (asked == 0 || host_seconds() - asked <= KEPT_SECONDS) return;
+    if (asked == 0 || now - asked <= KEPT_SECONDS) return;
     // SDL reports a state imposed again only when it came back in between: it may merely stay.
     int width = 0;
     int height = 0;
