@@ -51,7 +51,7 @@ std::string window_state_lines(const std::string& trace) {
         if (end == std::string::npos) end = trace.size();
         const std::string_view text(trace.data() + line, end - line);
         for (const char* name : names) {
-            if (text.find(name) != std::string_view::npos) {
+            if (text.find(name) != std::string_view::npos && text.find(".set_title(") == std::string_view::npos) {
                 kept.append(text).push_back('\n');
                 break;
             }
