@@ -29,7 +29,13 @@ void host_sdl_apply_mode(const ModeActions& actions) {
     // the window's size: SDL would take another size asked as had at once, and the compositor crop
     // it. It places the window itself too.
     if (actions.ask_own_size && !wayland) host_sdl_x11_ask_own_size();
-    if (actions.move_to_place && !wayland) host_sdl_x11_move_to_place();
+    if (actions.move_to_place && !wayland) {
+        if (actions.drop_states) {
+            host_sdl_x11_move_to_place_once_dropped();
+        } else {
+            host_sdl_x11_move_to_place();
+        }
+    }
     if (actions.take_place && !wayland) host_sdl_x11_take_place();
     if (actions.enter_full_screen && !mode_full_screen()) {
         if (wayland) {

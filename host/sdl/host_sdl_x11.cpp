@@ -168,6 +168,7 @@ static struct {
     long extents[4];
     bool moved_back;        // a move back was asked: the places seen until it is there show how the manager took it
     int moves_left;         // how many times more the move back is asked where the manager undoes it
+    bool awaits_drop;       // the move back waits until the manager has dropped its state
     bool places_client;     // the manager puts the client's corner where the frame's was asked
     int asked_x, asked_y;   // the frame's corner last asked
 } frame;
@@ -219,6 +220,19 @@ void host_sdl_x11_move_to_place() {
     move_frame(display, x_window, window_mode.place_x, window_mode.place_y);
 }
 
+// With the states' drop: asked only once the manager has dropped them and restored its own
+// geometry, and only if that is not the place. Asked at once, the move reached the manager after
+// its restore, which was the place already; a manager that puts the client's corner where the
+// frame's is asked (herbstluftwm), not yet known as one, then moved the window off by its extents.
+void host_sdl_x11_move_to_place_once_dropped() {
+    if (!window_mode.place_known) return;
+    frame.moved_back = true;
+    frame.moves_left = 2;
+    frame.awaits_drop = true;
+    frame.asked_x = window_mode.place_x;
+    frame.asked_y = window_mode.place_y;
+}
+
 // Moved by the user or the manager while at its own size and in no state: its new place. The first
 // place after a move back shows whether the manager put the frame or the client where it was asked.
 void host_sdl_window_moved() {
@@ -251,6 +265,13 @@ void host_sdl_window_moved() {
     // named anew, by a manager that names them only after the map, are the frame's own.)
     const bool stripped = !named || (extents[0] == 0 && extents[1] == 0 && extents[2] == 0 && extents[3] == 0);
     if (frame.extents_named && stripped && std::memcmp(extents, frame.extents, sizeof extents) != 0) return;
+    if (frame.awaits_drop) {
+        frame.awaits_drop = false;
+        if (x != frame.asked_x || y != frame.asked_y) {
+            move_frame(display, x_window, frame.asked_x, frame.asked_y);
+            return;
+        }
+    }
     if (frame.moved_back && window_mode.place_known && (x != frame.asked_x || y != frame.asked_y)) {
         const int left = static_cast<int>(extents[0]);
         const int top = static_cast<int>(extents[2]);
@@ -357,15 +378,23 @@ bool host_sdl_x11_states(bool* full_screen, bool* maximised) {
     return true;
 }
 
-// X11: the manager changed the window's _NET_WM_STATE, which SDL reports no event for.
+// X11: the manager changed the window's _NET_WM_STATE or its frame's extents, which SDL reports no
+// event for. A move is judged by the states and extents as they are when it is handled: one met
+// while a state was still being dropped, or before the new frame was named, is judged again once
+// they have changed (how the manager took a move back shows only there).
 void host_sdl_x11_event(const SDL_SysWMmsg* message) {
     Display* display = nullptr;
     Window x_window = 0;
     if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || host.window == nullptr) return;
     const XEvent& event = message->msg.x11.event;
     if (event.type != PropertyNotify || !x11_window(host.window, &display, &x_window) ||
-        event.xproperty.window != x_window || event.xproperty.atom != atoms.state)
+        event.xproperty.window != x_window ||
+        (event.xproperty.atom != atoms.state && event.xproperty.atom != atoms.frame_extents))
         return;
+    if (event.xproperty.atom == atoms.frame_extents) {
+        host_sdl_window_moved();
+        return;
+    }
     bool full_screen = false;
     bool maximised = false;
     manager_states(display, x_window, &full_screen, &maximised);
@@ -373,6 +402,7 @@ void host_sdl_x11_event(const SDL_SysWMmsg* message) {
     const bool own_size = XGetWindowAttributes(display, x_window, &attributes) &&
                           attributes.width == host.width && attributes.height == host.height;
     host_sdl_apply_mode(mode_desktop_state(full_screen, maximised, own_size));
+    host_sdl_window_moved();
 }
 
 // ---- the host's full screen --------------------------------------------------------------------
