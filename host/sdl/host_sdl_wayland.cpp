@@ -189,7 +189,6 @@ static bool kiosk_imposed(KioskState state) {
 
 // A full screen's undo the compositor has answered, or one it holds (HELD_SECONDS).
 static void follow_full_screen_undo(double now) {
-    if (!kiosk.awaiting_full_screen_undo) return;
     int width = 0;
     int height = 0;
     SDL_GetWindowSizeInPixels(host.window, &width, &height);
@@ -214,11 +213,12 @@ void host_sdl_wayland_maximised() {
 
 void host_sdl_wayland_pass() {
     if (window_mode.mode == WINDOW_KIOSK || host.window == nullptr || !host_sdl_on_wayland()) return;
-    const double now = host_seconds();
-    follow_full_screen_undo(now);
-    if (window_mode.mode == WINDOW_KIOSK) return;
+    if (kiosk.awaiting_full_screen_undo) {
+        follow_full_screen_undo(host_seconds());
+        if (window_mode.mode == WINDOW_KIOSK) return;
+    }
     const double asked = kiosk.asked_undo_at[KIOSK_MAXIMISED];
-    if (asked == 0 || now - asked <= KEPT_SECONDS) return;
+    if (asked == 0 || host_seconds() - asked <= KEPT_SECONDS) return;
     // SDL reports a state imposed again only when it came back in between: it may merely stay.
     int width = 0;
     int height = 0;
