@@ -1,11 +1,13 @@
-// After a full-screen state the window cannot take (treeview_gdi has no maximise box) it asks the
+// After a full-screen state the window cannot take (treeview_gdi has no maximise box), or a tile, it asks the
 // manager to drop the state and goes back to its place. A manager that restores its own geometry
 // as it drops the state has put the window back already; one that puts the client's corner where
 // the frame's is asked (herbstluftwm) then moved it off by its frame's extents when the host's move
 // came after the restore. This test is that window manager, on a private Xvfb, without frames: it
 // maps what asks, grants every configure request literally (the client's corner where asked), names
 // the frame's extents only after the map, sets the full-screen state at the window's own size, and
-// handles the drop by restoring the window's geometry itself or not at all. Each of its steps
+// handles the drop by restoring the window's geometry itself or not at all; or it tiles the window
+// and floats it again at the drop, as herbstluftwm floats a tile (the host's move back then goes
+// out with the own size, before the host has seen where the manager put it). Each of its steps
 // waits until the viewer has answered two _NET_WM_PING in turn (SDL answers a ping as it reads its
 // events, before the host handles those read with it), and the viewer's requests that came
 // meanwhile are granted only after the restore has been handled: the host's answer to the restore
@@ -24,12 +26,14 @@ namespace {
 
 struct Restore {
     const char* name;
-    bool restores_geometry;  // the drop puts the window back where it was before the full screen
+    bool restores_geometry;  // the drop puts the window back where it was before
+    bool tiles;              // a tile's size instead of the full-screen state: the size comes back first
 };
 
 const Restore RESTORES[] = {
-    {"restoring_its_own_geometry", true},
-    {"leaving_it_in_the_corner", false},
+    {"restoring_its_own_geometry", true, false},
+    {"leaving_it_in_the_corner", false, false},
+    {"floating_a_tile", true, true},
 };
 
 void PrintTo(const Restore& restore, std::ostream* out) { *out << restore.name; }
@@ -89,7 +93,8 @@ protected:
                     dropped = true;
                     XDeleteProperty(display, window, state);
                     name_extents(4, 4, 22, 4);
-                    if (GetParam().restores_geometry) XMoveWindow(display, window, before_x, before_y);
+                    if (GetParam().restores_geometry)
+                        XMoveResizeWindow(display, window, before_x, before_y, 1200, 700);
                     hold_requests = true;
                 }
                 break;
@@ -170,7 +175,7 @@ protected:
     }
 };
 
-TEST_P(MoveBack, AfterARefusedFullScreenTheWindowIsAtItsPlace) {
+TEST_P(MoveBack, AfterARefusedStateOrTileTheWindowIsAtItsPlace) {
     Display* display = session.display;
     // The frame named after the map, then the window dragged by the user.
     name_extents(4, 4, 22, 4);
@@ -180,14 +185,18 @@ TEST_P(MoveBack, AfterARefusedFullScreenTheWindowIsAtItsPlace) {
     client_corner(&before_x, &before_y);
     ASSERT_EQ(before_x, 200);
     ASSERT_EQ(before_y, 150);
-    // Full screen at its own size, in the corner without a frame.
-    name_extents(0, 0, 0, 0);
-    XMoveWindow(display, window, 0, 0);
-    XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&full_screen), 1);
+    if (GetParam().tiles) {
+        XMoveResizeWindow(display, window, 0, 0, 956, 1053);
+    } else {
+        // Full screen at its own size, in the corner without a frame.
+        name_extents(0, 0, 0, 0);
+        XMoveWindow(display, window, 0, 0);
+        XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&full_screen), 1);
+    }
     for (const double end = monotonic_seconds() + 20.0; !dropped && monotonic_seconds() < end; pause_for(0.01))
         pump();
-    ASSERT_TRUE(dropped) << "the viewer did not ask to drop the full-screen state";
+    ASSERT_TRUE(dropped) << "the viewer did not ask to drop the manager's states";
     ASSERT_TRUE(settled());  // the restore handled
     hold_requests = false;
     for (const XConfigureRequestEvent& request : held) grant(request);

@@ -78,7 +78,7 @@ void host_sdl_note_display_mode(bool changed);  // the one writer of host.displa
 void host_sdl_map_window(SDL_Window* window);  // before SDL_ShowWindow: the map, with a deadline
 void host_sdl_offer_wm_actions(SDL_Window* window, bool maximise_box);  // before the window is shown
 void host_sdl_centre_frame(SDL_Window* window);                        // after it is shown
-void host_sdl_x11_event(const SDL_SysWMmsg* message);  // a state or frame the manager set
+void host_sdl_x11_event(const SDL_SysWMmsg* message);  // a state the manager set
 void host_sdl_window_moved();                           // its new place, at its own size in no state
 bool host_sdl_x11_states(bool* full_screen, bool* maximised);  // the manager's states of the window
 void host_sdl_x11_drop_states();

@@ -169,6 +169,7 @@ static struct {
     bool moved_back;        // a move back was asked: the places seen until it is there show how the manager took it
     int moves_left;         // how many times more the move back is asked where the manager undoes it
     bool awaits_drop;       // the move back waits until the manager has dropped its state
+    bool answer_pending;    // a move back asked: the manager's answer may still come after its own restore
     bool places_client;     // the manager puts the client's corner where the frame's was asked
     int asked_x, asked_y;   // the frame's corner last asked
 } frame;
@@ -217,6 +218,7 @@ void host_sdl_x11_move_to_place() {
     if (!window_mode.place_known || !x11_window(host.window, &display, &x_window)) return;
     frame.moved_back = true;
     frame.moves_left = 2;
+    frame.answer_pending = true;
     move_frame(display, x_window, window_mode.place_x, window_mode.place_y);
 }
 
@@ -268,28 +270,36 @@ void host_sdl_window_moved() {
     if (frame.awaits_drop) {
         frame.awaits_drop = false;
         if (x != frame.asked_x || y != frame.asked_y) {
+            frame.answer_pending = true;
             move_frame(display, x_window, frame.asked_x, frame.asked_y);
             return;
         }
     }
+    const int left = static_cast<int>(extents[0]);
+    const int top = static_cast<int>(extents[2]);
+    // The frame up and left of where it was asked by its extents: the manager took the corner as
+    // the client's. Seen at the next move, or after a move back, also once the manager's own restore
+    // had put the window there first (herbstluftwm, floating a tile again: the move came after it).
+    const bool off_by_extents = (left != 0 || top != 0) && x == frame.asked_x - left && y == frame.asked_y - top;
+    if (!frame.places_client && window_mode.place_known && off_by_extents &&
+        (frame.moved_back || frame.answer_pending)) {
+        frame.places_client = true;
+        frame.answer_pending = false;
+        frame.moved_back = true;
+        move_frame(display, x_window, frame.asked_x, frame.asked_y);
+        return;
+    }
     if (frame.moved_back && window_mode.place_known && (x != frame.asked_x || y != frame.asked_y)) {
-        const int left = static_cast<int>(extents[0]);
-        const int top = static_cast<int>(extents[2]);
-        if (!frame.places_client && (left != 0 || top != 0) && x == frame.asked_x - left &&
-            y == frame.asked_y - top) {
-            // The frame went up and left by its extents: the manager took the corner as the client's.
-            frame.places_client = true;
-            move_frame(display, x_window, frame.asked_x, frame.asked_y);
-            return;
-        }
         // Elsewhere: a manager that restores its own geometry after the host's move back (now and
         // then, leaving full screen) is met with the move once more.
         if (frame.moves_left > 0) {
             frame.moves_left--;
+            frame.answer_pending = true;
             move_frame(display, x_window, frame.asked_x, frame.asked_y);
             return;
         }
     }
+    if (x != frame.asked_x || y != frame.asked_y) frame.answer_pending = false;  // a new place
     frame.moved_back = false;
     report_place(x, y, named, extents);
 }
@@ -378,23 +388,15 @@ bool host_sdl_x11_states(bool* full_screen, bool* maximised) {
     return true;
 }
 
-// X11: the manager changed the window's _NET_WM_STATE or its frame's extents, which SDL reports no
-// event for. A move is judged by the states and extents as they are when it is handled: one met
-// while a state was still being dropped, or before the new frame was named, is judged again once
-// they have changed (how the manager took a move back shows only there).
+// X11: the manager changed the window's _NET_WM_STATE, which SDL reports no event for.
 void host_sdl_x11_event(const SDL_SysWMmsg* message) {
     Display* display = nullptr;
     Window x_window = 0;
     if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || host.window == nullptr) return;
     const XEvent& event = message->msg.x11.event;
     if (event.type != PropertyNotify || !x11_window(host.window, &display, &x_window) ||
-        event.xproperty.window != x_window ||
-        (event.xproperty.atom != atoms.state && event.xproperty.atom != atoms.frame_extents))
+        event.xproperty.window != x_window || event.xproperty.atom != atoms.state)
         return;
-    if (event.xproperty.atom == atoms.frame_extents) {
-        host_sdl_window_moved();
-        return;
-    }
     bool full_screen = false;
     bool maximised = false;
     manager_states(display, x_window, &full_screen, &maximised);
@@ -402,7 +404,9 @@ void host_sdl_x11_event(const SDL_SysWMmsg* message) {
     const bool own_size = XGetWindowAttributes(display, x_window, &attributes) &&
                           attributes.width == host.width && attributes.height == host.height;
     host_sdl_apply_mode(mode_desktop_state(full_screen, maximised, own_size));
-    host_sdl_window_moved();
+    // A move back waiting for the drop: a manager that drops the state without moving the window
+    // sends no move to go on from.
+    if (frame.awaits_drop) host_sdl_window_moved();
 }
 
 // ---- the host's full screen --------------------------------------------------------------------
