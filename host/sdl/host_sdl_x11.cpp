@@ -263,10 +263,8 @@ void host_sdl_window_moved() {
         SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(host.window), &output) == 0 && x == output.x &&
         y == output.y && framed_width == output.w && framed_height == output.h)
         return;
-    // The frame stripped since the place was taken: the manager is changing a state. (Extents
-    // named anew, by a manager that names them only after the map, are the frame's own.)
-    const bool stripped = !named || (extents[0] == 0 && extents[1] == 0 && extents[2] == 0 && extents[3] == 0);
-    if (frame.extents_named && stripped && std::memcmp(extents, frame.extents, sizeof extents) != 0) return;
+    // The states dropped: the move back where the manager has not put the window back itself (a
+    // frame still stripped is no place, but the move back is due all the same).
     if (frame.awaits_drop) {
         frame.awaits_drop = false;
         if (x != frame.asked_x || y != frame.asked_y) {
@@ -275,6 +273,10 @@ void host_sdl_window_moved() {
             return;
         }
     }
+    // The frame stripped since the place was taken: the manager is changing a state. (Extents
+    // named anew, by a manager that names them only after the map, are the frame's own.)
+    const bool stripped = !named || (extents[0] == 0 && extents[1] == 0 && extents[2] == 0 && extents[3] == 0);
+    if (frame.extents_named && stripped && std::memcmp(extents, frame.extents, sizeof extents) != 0) return;
     const int left = static_cast<int>(extents[0]);
     const int top = static_cast<int>(extents[2]);
     // The frame up and left of where it was asked by its extents: the manager took the corner as
